@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// E-series rounding. Series number 0 means no rounding.
+
+// Value with index i of series En on the decade 1 to 10 (index 0 is 1.0, index n is 10.0).
+double ESeriesValue(std::int32_t i, std::int32_t n);
+
+// Rounds x to the value of En nearest on a logarithmic scale, keeping its sign.
+double RoundToESeries(double x, std::int32_t n);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Engineering value text: numbers with an SI prefix letter (4.7k, 10 n, 1.2e-6).
+// Texts are UTF-16, as the window's strings are; the decimal separator is always the full stop.
+
+// Reads a typed value; NaN when the text holds no number. Never throws.
+double ParseEngValue(std::u16string_view text);
+
+// Writes a value with an SI prefix, the number right-aligned in width - 1 characters.
+std::u16string FormatEngValue(double value, std::int32_t width, std::int32_t decimals);
+
+// Fixed-point text right-aligned in width characters (never cut); NaN shows as asterisks.
+std::u16string FormatFixedWidth(double value, std::int32_t width, std::int32_t decimals);

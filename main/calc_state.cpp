@@ -1,0 +1,3 @@
+#include "main/calc_state.h"
+
+TCalcState CalcState;

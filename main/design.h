@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Component design of the Sallen-Key stage: computes R1, R2, C1, C2 (and R3, R4 for a stage with
+// gain resistors) for the request, rounds them to their E-series and analyses the rounded parts.
+// Floating-point errors (FloatingPointError) pass to the caller.
+void CalcCircuitConstants(double fo, double Q, double H, std::int32_t ESeriesR,
+                          std::int32_t ESeriesC, bool IsLPF);
+
+struct QuadraticRoots {
+  double First;   // real part, or the root of larger magnitude
+  double Second;  // magnitude of the imaginary part, or the other root
+  bool Complex;
+};
+
+// Roots of a*x^2 + b*x + c = 0, formed without cancellation.
+QuadraticRoots SolveQuadratic(double a, double b, double c);
+
+// Where the design reads the reference-impedance text: the main window installs a reader of its
+// EditStdR field; tests install their own.
+void SetReferenceImpedanceReader(std::function<std::u16string()> reader);

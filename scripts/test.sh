@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs every test:
+#   1. the fuzzer over the number parser (clang, about a minute),
+#   2. the calculation tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. every test on the optimised build that we ship (calculation, window, printing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+echo "== fuzzing =="
+bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCORVANE_WITH_QT=OFF -DCORVANE_BENCHMARKS=OFF -DCORVANE_FUZZ=ON
+ctest --test-dir build/fuzz --output-on-failure -L fuzz
+
+echo "== calculation tests under ASan and UBSan =="
+bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WITH_QT=OFF \
+  -DCORVANE_BENCHMARKS=OFF -DCORVANE_SANITIZE=ON
+ctest --test-dir build/sanitize --output-on-failure -L core
+
+echo "== all tests, optimised build =="
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir build/release --output-on-failure
