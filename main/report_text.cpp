@@ -1,4 +1,66 @@
 #include "main/report_text.h"
 
-// Placeholder until the real report lands.
-std::u16string BuildReportText(const ReportFields&) { return {}; }
+#include "common/eng_value.h"
+#include "main/calc_state.h"
+
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+// Greek capital omega, not the separate ohm sign: that is the letter the report has always used.
+constexpr std::u16string_view kOhm = u"\u03A9";
+
+void AppendLine(std::u16string& text, std::u16string_view line) {
+  text += line;
+  text += kLineEnd;
+}
+
+std::u16string ResistorLine(const ReportFields& f, bool withGain) {
+  std::u16string line = u"R1 = ";
+  line += f.EditR1;
+  line += kOhm;
+  line += u"  R2 = ";
+  line += f.EditR2;
+  line += kOhm;
+  if (withGain) {
+    line += u"  R3 = ";
+    line += f.EditR3;
+    line += kOhm;
+    line += u"  R4 = ";
+    line += f.EditR4;
+    line += kOhm;
+  }
+  return line;
+}
+
+std::u16string CapacitorLine(const ReportFields& f) {
+  return u"C1 = " + f.EditC1 + u"F   C2 = " + f.EditC2 + u"F";
+}
+
+}  // namespace
+
+std::u16string BuildReportText(const ReportFields& fields) {
+  // The same rule by which the window shows R3 and R4: NaN (empty or unreadable H) is no gain.
+  const double h = ParseEngValue(fields.EditH);
+  const bool withGain = CalcState.EqualMode || h > 1.0;
+
+  std::u16string text;
+  AppendLine(text, CalcState.IsLPF ? u"2nd LPF" : u"2nd HPF");
+  AppendLine(text, u"[Input data]");
+  if (CalcState.FromDesign) {
+    AppendLine(text,
+               u"fo = " + fields.EditFo + u"Hz   Q = " + fields.EditQ + u"   H = " + fields.EditH);
+  }
+  if (CalcState.IsLPF) {
+    AppendLine(text, ResistorLine(fields, withGain));
+    AppendLine(text, CapacitorLine(fields));
+  } else {
+    AppendLine(text, CapacitorLine(fields));
+    AppendLine(text, ResistorLine(fields, withGain));
+  }
+  AppendLine(text, u"");
+  AppendLine(text, u"[Result data]");
+  AppendLine(text,
+             u"fo = " + fields.EditFor + u"Hz   Q = " + fields.EditQr + u"   H= " + fields.EditHr);
+  return text;
+}
