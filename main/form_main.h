@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrintDialog;
+class QPushButton;
+class QRadioButton;
+
+// The program's working window: the request, the component and result fields, the E-series
+// choices, the modes, the circuit diagram and the command buttons. Its handlers only pass on to
+// the module-level routines of main/commands.h; the window keeps no calculation state.
+class TFormMain : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormMain(QWidget* parent = nullptr);
+
+  // Controls, named as the rest of the program knows them (each also carries its name as object
+  // name, so tests find it).
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* EditFo = nullptr;
+  QLineEdit* EditQ = nullptr;
+  QLabel* LabelR1 = nullptr;
+  QLabel* LabelR2 = nullptr;
+  QLabel* LabelC1 = nullptr;
+  QLabel* LabelC2 = nullptr;
+  QLineEdit* EditR1 = nullptr;
+  QLineEdit* EditR2 = nullptr;
+  QLineEdit* EditC1 = nullptr;
+  QLineEdit* EditC2 = nullptr;
+  QRadioButton* RadioButtonLpf = nullptr;
+  QRadioButton* RadioButtonHPF = nullptr;
+  QPushButton* ButtonCalc = nullptr;
+  QComboBox* ComboBoxER = nullptr;
+  QLabel* Label10 = nullptr;
+  QComboBox* ComboBoxEC = nullptr;
+  QLabel* Label13 = nullptr;
+  QLineEdit* EditFor = nullptr;
+  QLineEdit* EditQr = nullptr;
+  QLabel* Label16 = nullptr;
+  QLabel* Label17 = nullptr;
+  QLabel* Label18 = nullptr;
+  QPushButton* ButtonExit = nullptr;
+  QLabel* LabelR = nullptr;
+  QLabel* LabelC = nullptr;
+  QLabel* ImageLPF2 = nullptr;
+  QLabel* ImageHPF2 = nullptr;
+  QPushButton* ButtonPrint = nullptr;
+  QPushButton* ButtonCopy = nullptr;
+  QLabel* Label19 = nullptr;
+  // The standard print dialog; the print command creates it on first use and keeps it.
+  QPrintDialog* PrintDialog1 = nullptr;
+  QLabel* Label21 = nullptr;
+  QLabel* Label22 = nullptr;
+  QPushButton* ButtonTF = nullptr;
+  QLineEdit* EditStdR = nullptr;
+  QLabel* LabelR3 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* EditHr = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* EditH = nullptr;
+  QLabel* LabelH = nullptr;
+  QPushButton* ButtonClr = nullptr;
+  QLabel* LabelR4 = nullptr;
+  QLineEdit* EditR4 = nullptr;
+  QLineEdit* EditR3 = nullptr;
+  QLabel* ImageHPF = nullptr;
+  QLabel* ImageLPF = nullptr;
+  QCheckBox* CheckBoxR1eqR2 = nullptr;
+
+  // Moves the focus to the next (or previous) control of the tab order that can take it now,
+  // wrapping at either end, as Tab and Shift+Tab do.
+  void SelectNextControl(bool forward);
+
+  // Event handlers.
+  void ButtonCalcClick(QObject* Sender);
+  void RadioButtonLpfClick(QObject* Sender);
+  void ButtonExitClick(QObject* Sender);
+  void ButtonPrintClick(QObject* Sender);
+  void ButtonCopyClick(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void Label19Click(QObject* Sender);
+  void ButtonTFClick(QObject* Sender);
+  void FormActivate(QObject* Sender);
+  void EditFoKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+  void EditFoKeyPress(QObject* Sender, char16_t& Key);
+  void ButtonClrClick(QObject* Sender);
+  void CheckBoxR1eqR2Click(QObject* Sender);
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+};
+
+// The run's main window; assigned before its creation handler runs.
+extern TFormMain* FormMain;
