@@ -3,13 +3,16 @@
 // Floating-point exceptions of the calculation.
 //
 // Invalid operation, division by zero and overflow raise a FloatingPointError at the operation
-// that causes them, while denormal operand, underflow and inexact result pass silently. The
-// raising is done in software around our own arithmetic; hardware traps are never unmasked, so
-// Qt and system library code always run with the default masked environment.
+// that causes them, while denormal operand, underflow and inexact result pass silently; a quiet
+// NaN operand raises nothing and propagates. The raising is done in software around our own
+// arithmetic (common/fp_checked.h); hardware traps are never unmasked, so Qt and system library
+// code always run with the default masked environment.
 //
-// (The calculation code itself owns the checked-arithmetic helpers; this header is the layer's
-// public face that the window's start-up and the default error handler use.)
+// Until SetFloatingPointExceptionMask has been called nothing raises: checked arithmetic then
+// behaves like plain IEEE arithmetic with every exception masked, as the processor does at
+// start. The window's start-up calls it once, before any calculation runs.
 
+#include <cstdint>
 #include <stdexcept>
 
 // Sets the exception mask the calculation uses for the rest of the run: denormal operand,
@@ -17,6 +20,18 @@
 void SetFloatingPointExceptionMask();
 
 class FloatingPointError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
+
+// Status flags as the x86-64 MXCSR register lays them out; the software mask uses the same bits.
+inline constexpr std::uint32_t kFpInvalidOperation = 0x01;
+inline constexpr std::uint32_t kFpDivisionByZero = 0x04;
+inline constexpr std::uint32_t kFpOverflow = 0x08;
+
+// The flags that raise; 0 until SetFloatingPointExceptionMask runs.
+extern std::uint32_t FpRaisingFlags;
+
+// Throws the FloatingPointError that names the first of the given flags, in the order invalid
+// operation, division by zero, overflow.
+[[noreturn]] void RaiseFloatingPointError(std::uint32_t flags);
