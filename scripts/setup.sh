@@ -12,7 +12,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   # headless display, screenshots, printing, PDF checks, circuit simulation
   xvfb xauth x11-utils imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
-  poppler-utils ngspice
+  libcups2-dev poppler-utils ngspice
 )
 
 missing=()
