@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <cmath>
-#include <string>
 
 double PrintMarginLeft = 20;
 double PrintMarginTop = 20;
@@ -34,15 +33,19 @@ void DeleteRunPrinter() {
   runPrinter = nullptr;
 }
 
-bool ShowPrintDialog(QPrinter& printer) {
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted;
+bool ShowPrintDialog(QPrinter& printer, QPrintDialog* dialog) {
+  if (dialog != nullptr) {
+    return dialog->exec() == QDialog::Accepted;
+  }
+  QPrintDialog own(&printer, QApplication::activeWindow());
+  return own.exec() == QDialog::Accepted;
 }
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
-
-QString DestinationName(const QPrinter& printer) {
-  return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+// The message of a failed job, naming the printer or the file printed to.
+PrintError JobError(const QPrinter& printer, const char16_t* format) {
+  const QString destination =
+      printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+  return PrintError(QString::fromUtf16(format).arg(destination).toStdString());
 }
 
 // Rounds half to even (the default rounding mode), as device positions are rounded.
@@ -55,8 +58,9 @@ void CheckCupsSubmission(const QPrinter& printer) {
     return;
   }
   if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    throw PrintError("The print job could not be sent to the printer \"" +
-                     Utf8(printer.printerName()) + "\": " + cupsLastErrorString());
+    throw PrintError(QString::fromUtf16(u"印刷ジョブをプリンター「%1」に送れませんでした: %2")
+                         .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()))
+                         .toStdString());
   }
 }
 
@@ -76,8 +80,7 @@ void WriteLines(QPainter& painter, QPrinter& printer, const QString& text, int t
     if (!line.isEmpty()) {
       if (pageHasText && topOffset + y + lineHeight > printableHeight) {
         if (!printer.newPage()) {
-          throw PrintError("The printer \"" + Utf8(DestinationName(printer)) +
-                           "\" could not start a new page.");
+          throw JobError(printer, u"「%1」で新しいページを始められませんでした。");
         }
         y = 0;
       }
@@ -87,7 +90,7 @@ void WriteLines(QPainter& painter, QPrinter& printer, const QString& text, int t
     y += lineHeight;
   }
   if (printer.printerState() == QPrinter::Error) {
-    throw PrintError("Writing to the printer \"" + Utf8(DestinationName(printer)) + "\" failed.");
+    throw JobError(printer, u"「%1」への印刷の書き込みに失敗しました。");
   }
 }
 
@@ -115,22 +118,21 @@ TPrinterOffset GetPrinterOffset() {
 
 void SetPrintDialogStep(PrintDialogStep step) { dialogStep = std::move(step); }
 
-void PrintText(const QString& text) {
+void PrintText(const QString& text, QPrintDialog* dialog) {
   QPrinter& printer = CurrentPrinter();
-  const bool confirmed = dialogStep ? dialogStep(printer) : ShowPrintDialog(printer);
+  const bool confirmed = dialogStep ? dialogStep(printer) : ShowPrintDialog(printer, dialog);
   if (!confirmed) {
     return;
   }
   printer.setDocName(QString::fromUtf16(kPrintJobTitle));
   if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty() &&
       printer.outputFileName().isEmpty()) {
-    throw PrintError("No printer is chosen to print on.");
+    throw PrintError(QString::fromUtf16(u"印刷するプリンターが選ばれていません。").toStdString());
   }
 
   QPainter painter;
   if (!painter.begin(&printer)) {
-    throw PrintError("The print job on \"" + Utf8(DestinationName(printer)) +
-                     "\" could not be started.");
+    throw JobError(printer, u"「%1」で印刷ジョブを開始できませんでした。");
   }
   try {
     // The painter starts at the printable area's corner; the border that the printer cannot
@@ -155,8 +157,7 @@ void PrintText(const QString& text) {
     throw;
   }
   if (!painter.end() || printer.printerState() == QPrinter::Error) {
-    throw PrintError("The print job on \"" + Utf8(DestinationName(printer)) +
-                     "\" could not be finished.");
+    throw JobError(printer, u"「%1」で印刷ジョブを終了できませんでした。");
   }
   CheckCupsSubmission(printer);
 }

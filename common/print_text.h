@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QPrintDialog;
 class QPrinter;
 
 // Printing plain text with fixed margins from the paper's edges.
@@ -37,11 +38,12 @@ QPrinter& CurrentPrinter();
 // The physical offset of the current printer's printable area.
 TPrinterOffset GetPrinterOffset();
 
-// Lets the user pick the printer (modal print dialog) and prints the text as one job, line by
-// line, its first line PrintMarginLeft / PrintMarginTop from the paper's edges; a full page goes
-// on on a new page. Does nothing when the dialog is cancelled; throws PrintError when the job
-// fails.
-void PrintText(const QString& text);
+// Lets the user pick the printer in the modal print dialog and prints the text as one job, line
+// by line, its first line PrintMarginLeft / PrintMarginTop from the paper's edges; a full page goes
+// on on a new page. The dialog is the caller's, made on CurrentPrinter() and kept so that it
+// remembers its state; null shows a new one. Does nothing when the dialog is cancelled; throws
+// PrintError when the job cannot be begun, written or ended.
+void PrintText(const QString& text, QPrintDialog* dialog = nullptr);
 
 // The dialog step of PrintText: sets up the printer and gives true to print, false for a cancel.
 // Tests put a step here that picks a queue or a PDF file instead of asking; an empty function

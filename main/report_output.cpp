@@ -1,6 +1,55 @@
 #include "main/report_output.h"
 
-// Placeholder until the real report output lands.
-QString BuildReportText() { return {}; }
-void PrintReport() {}
-void CopyReport() {}
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <stdexcept>
+
+#include "common/print_text.h"
+#include "main/form_main.h"
+#include "main/report_text.h"
+
+namespace {
+
+std::u16string FieldText(const QLineEdit* edit) { return edit->text().toStdU16String(); }
+
+}  // namespace
+
+QString BuildReportText() {
+  ReportFields fields;
+  fields.EditFo = FieldText(FormMain->EditFo);
+  fields.EditQ = FieldText(FormMain->EditQ);
+  fields.EditH = FieldText(FormMain->EditH);
+  fields.EditR1 = FieldText(FormMain->EditR1);
+  fields.EditR2 = FieldText(FormMain->EditR2);
+  fields.EditR3 = FieldText(FormMain->EditR3);
+  fields.EditR4 = FieldText(FormMain->EditR4);
+  fields.EditC1 = FieldText(FormMain->EditC1);
+  fields.EditC2 = FieldText(FormMain->EditC2);
+  fields.EditFor = FieldText(FormMain->EditFor);
+  fields.EditQr = FieldText(FormMain->EditQr);
+  fields.EditHr = FieldText(FormMain->EditHr);
+  return QString::fromStdU16String(BuildReportText(fields));
+}
+
+void PrintReport() {
+  // The report is taken before the dialog opens, from the fields as they stand at the click.
+  const QString report = BuildReportText();
+  if (FormMain->PrintDialog1 == nullptr) {
+    FormMain->PrintDialog1 = new QPrintDialog(&CurrentPrinter(), FormMain);
+  }
+  PrintText(report, FormMain->PrintDialog1);
+}
+
+void CopyReport() {
+  const QString report = BuildReportText();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(report, QClipboard::Clipboard);
+  // Qt reports no failure of its own; a clipboard that did not take the text must not pass for
+  // a copy.
+  if (clipboard->text(QClipboard::Clipboard) != report) {
+    throw std::runtime_error(
+        QString::fromUtf16(u"結果をクリップボードにコピーできませんでした。").toStdString());
+  }
+}

@@ -154,9 +154,16 @@ rc=0
 refused=$(grep PrintError "$work/refused.err" || cat "$work/refused.err")
 cupsaccept "$queue"
 [ "$rc" -eq 3 ] || fail "a refused job gave exit status $rc, expected a PrintError: $refused"
-echo "$refused" | grep -q 'could not be sent' || fail "unexpected message: $refused"
+echo "$refused" | grep -q '送れませんでした' || fail "unexpected message: $refused"
 [ "$(job_count all)" -eq 1 ] || fail "the refused print left a job"
 echo "ok: refused job reported: $refused"
+
+# --- A job that cannot begin is an error too.
+rc=0
+"$probe" pdf "$work/no-such-dir/report.pdf" 2>"$work/begin.err" || rc=$?
+[ "$rc" -eq 3 ] && grep -q '開始できませんでした' "$work/begin.err" ||
+  fail "a job that could not begin gave exit status $rc: $(cat "$work/begin.err")"
+echo "ok: a job that cannot begin is reported: $(grep PrintError "$work/begin.err")"
 
 # --- Where the text lands: printed into PDF files through the same code.
 
