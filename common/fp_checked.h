@@ -1,20 +1,25 @@
 #pragma once
 
-// Checked double arithmetic: each operation runs with the status flags for invalid operation,
-// division by zero and overflow cleared, and throws FloatingPointError right after it when it
-// set one of the flags that raise (see SetFloatingPointExceptionMask).
+// Checked double arithmetic: an operation that causes an invalid operation, a division by zero
+// or an overflow throws FloatingPointError right after it, when the mask set by
+// SetFloatingPointExceptionMask lets that exception raise. A quiet NaN operand raises nothing.
 //
-// The compiler knows nothing of the status flags: at -O2 it would happily move a division past
-// the flag test or fold a constant division at compile time. So the operands enter every
-// operation through an asm statement that also clears the flags, and the result leaves through
-// the asm statement that reads them; the data dependencies pin the operation in between, and
-// neither operands nor result are known constants.
+// Our own arithmetic is checked from its operands and result, which is exact for IEEE 754 in
+// round-to-nearest: a NaN result from non-NaN operands is an invalid operation, an infinite
+// result from finite operands a division by zero (finite by zero) or an overflow. A finite
+// result raises nothing, so the usual case costs one test, and nothing depends on where the
+// compiler schedules the operation or whether it folds constants.
+//
+// A library routine (CheckedCall) is one checked step seen from outside: the MXCSR status flags
+// are cleared before the call and read after it. The argument enters through the asm statement
+// that clears the flags and the result leaves through the one that reads them, so the data
+// dependencies pin the call in between; the compiler knows nothing of the flags and would
+// otherwise be free to move the test.
 //
 // CheckedDouble wraps a double so the formulas read like the math. Every operator is a function
 // call, so C++ does not order the evaluation of two compound operands: where both sides of an
-// operation are compound and the written left-to-right order matters, evaluate them as separate
-// statements. An operation needs at least one CheckedDouble operand to be checked; two plain
-// doubles use the built-in operator.
+// operation are compound, evaluate the left one first as its own statement. An operation needs
+// at least one CheckedDouble operand to be checked; two plain doubles use the built-in operator.
 //
 // Comparisons must be quiet: ordered comparisons (<, >=) with a NaN operand set the invalid flag
 // on x86-64; std::isless, std::isgreater and == do not.
@@ -24,33 +29,21 @@
 
 #include "common/fp_exceptions.h"
 
-#if defined(__x86_64__)
-#else
+#if !defined(__x86_64__)
 #include <cfenv>
 #endif
 
 namespace fp_detail {
 
+// The slow path of a checked operation whose result is infinite or NaN: raises as described
+// above, or gives the result back when nothing raises.
+double CheckNonFinite(double result, double a, double b, bool division);
+
 #if defined(__x86_64__)
 
-// Clears the MXCSR status flags when a watched one is set, left over from an operation whose
-// flag does not raise or from code outside the calculation. Checking the flags first saves the
-// costly ldmxcsr in the usual case, where only the inexact flag is set. The operands pass
-// through the statement so that the operation cannot start before it.
-inline void Enter(double& a, double& b) {
-  std::uint32_t csr;
-  __asm__ __volatile__(
-      "stmxcsr %[csr]\n\t"
-      "testl $13, %[csr]\n\t"
-      "jz 1f\n\t"
-      "andl $-64, %[csr]\n\t"
-      "ldmxcsr %[csr]\n"
-      "1:"
-      : [csr] "=m"(csr), "+x"(a), "+x"(b)
-      :
-      : "cc");
-}
-
+// Clears the status flags when a watched one is set, left over from code outside the checked
+// steps. Testing first saves the costly ldmxcsr in the usual case, where only the inexact flag
+// is set.
 inline void Enter(double& a) {
   std::uint32_t csr;
   __asm__ __volatile__(
@@ -78,16 +71,7 @@ inline double Leave(double r) {
 
 #else
 
-// Portable fallback through <cfenv>; volatile copies keep the operation between the clearing
-// and the test.
-inline void Enter(double& a, double& b) {
-  std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  volatile double va = a;
-  volatile double vb = b;
-  a = va;
-  b = vb;
-}
-
+// Portable fallback through <cfenv>; volatile copies keep the call between clearing and test.
 inline void Enter(double& a) {
   std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   volatile double va = a;
@@ -114,28 +98,28 @@ inline double Leave(double r) {
 }  // namespace fp_detail
 
 inline double CheckedAdd(double a, double b) {
-  fp_detail::Enter(a, b);
-  return fp_detail::Leave(a + b);
+  const double r = a + b;
+  return std::isfinite(r) ? r : fp_detail::CheckNonFinite(r, a, b, false);
 }
 
 inline double CheckedSubtract(double a, double b) {
-  fp_detail::Enter(a, b);
-  return fp_detail::Leave(a - b);
+  const double r = a - b;
+  return std::isfinite(r) ? r : fp_detail::CheckNonFinite(r, a, b, false);
 }
 
 inline double CheckedMultiply(double a, double b) {
-  fp_detail::Enter(a, b);
-  return fp_detail::Leave(a * b);
+  const double r = a * b;
+  return std::isfinite(r) ? r : fp_detail::CheckNonFinite(r, a, b, false);
 }
 
 inline double CheckedDivide(double a, double b) {
-  fp_detail::Enter(a, b);
-  return fp_detail::Leave(a / b);
+  const double r = a / b;
+  return std::isfinite(r) ? r : fp_detail::CheckNonFinite(r, a, b, true);
 }
 
 inline double CheckedSqrt(double a) {
-  fp_detail::Enter(a);
-  return fp_detail::Leave(std::sqrt(a));
+  const double r = std::sqrt(a);
+  return std::isfinite(r) ? r : fp_detail::CheckNonFinite(r, a, 0.0, false);
 }
 
 // A library routine of one double (and further plain arguments) as one checked step: any

@@ -1,5 +1,9 @@
 #include "common/fp_exceptions.h"
 
+#include <cmath>
+
+#include "common/fp_checked.h"
+
 std::uint32_t FpRaisingFlags = 0;
 
 void SetFloatingPointExceptionMask() {
@@ -15,3 +19,20 @@ void RaiseFloatingPointError(std::uint32_t flags) {
   }
   throw FloatingPointError("Floating point overflow");
 }
+
+namespace fp_detail {
+
+double CheckNonFinite(double result, double a, double b, bool division) {
+  std::uint32_t flag = 0;
+  if (std::isnan(result)) {
+    // NaN operands propagate quietly; a NaN made from numbers is an invalid operation.
+    if (!std::isnan(a) && !std::isnan(b)) flag = kFpInvalidOperation;
+  } else if (std::isfinite(a) && std::isfinite(b)) {
+    // Arithmetic on infinities is exact; an infinity made from finite numbers is not.
+    flag = division && b == 0.0 ? kFpDivisionByZero : kFpOverflow;
+  }
+  if ((flag & FpRaisingFlags) != 0) RaiseFloatingPointError(flag);
+  return result;
+}
+
+}  // namespace fp_detail

@@ -114,6 +114,7 @@ TEST(CheckedArithmetic, FlagsLeftByOtherCodeAreNotBlamedOnTheNextOperation) {
   (void)invalid;
   ASSERT_NE(_mm_getcsr() & (kFpDivisionByZero | kFpInvalidOperation), 0u);
   EXPECT_EQ(CheckedAdd(1.0, 2.0), 3.0);
+  EXPECT_EQ(CheckedCall(static_cast<double (*)(double)>(std::sqrt), 4.0), 2.0);
 }
 
 TEST(CheckedArithmetic, NeverUnmasksHardwareTraps) {

@@ -1,0 +1,62 @@
+// The filter calculation: a whole design, rounded to E24 resistors and E12 capacitors and ending
+// with the analysis of the rounded parts, and one analysis on its own.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/fp_exceptions.h"
+#include "main/analysis.h"
+#include "main/calc_state.h"
+#include "main/design.h"
+
+namespace {
+
+struct DesignRequest {
+  const char* name;
+  bool isLpf;
+  bool equalMode;
+  double fo, q, h;
+};
+
+constexpr DesignRequest kRequests[] = {
+    {"lpf_follower", true, false, 1000, 0.707, 1}, {"lpf_gain", true, false, 1000, 0.707, 2.5},
+    {"lpf_equal", true, true, 1000, 0.707, 1},     {"hpf_follower", false, false, 1000, 0.707, 1},
+    {"hpf_gain", false, false, 1000, 0.707, 2.5},  {"hpf_equal", false, true, 1000, 0.707, 1},
+};
+
+void BM_Design(benchmark::State& state) {
+  const DesignRequest& r = kRequests[state.range(0)];
+  state.SetLabel(r.name);
+  SetFloatingPointExceptionMask();
+  SetReferenceImpedanceReader([] { return std::u16string(u"10K"); });
+  CalcState = TCalcState{};
+  CalcState.IsLPF = r.isLpf;
+  CalcState.EqualMode = r.equalMode;
+  CalcState.HIn = r.h;
+  for (auto _ : state) {
+    CalcState.ResultValid = true;
+    CalcCircuitConstants(r.fo, r.q, r.h, 24, 12, r.isLpf);
+    benchmark::DoNotOptimize(CalcState.QOut);
+  }
+  if (!CalcState.ResultValid) state.SkipWithError("the design gave no valid result");
+}
+BENCHMARK(BM_Design)->DenseRange(0, 5);
+
+void BM_Analysis(benchmark::State& state) {
+  SetFloatingPointExceptionMask();
+  CalcState = TCalcState{};
+  CalcState.IsLPF = true;
+  CalcState.HIn = 2.5;
+  double r1 = 10e3, r2 = 10e3, r3 = 10e3, r4 = 15e3, c1 = 12e-9, c2 = 22e-9;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r1);
+    CalcState.ResultValid = true;
+    CalcTransferFunction(r1, r2, r3, r4, c1, c2);
+    benchmark::DoNotOptimize(CalcState.QOut);
+  }
+}
+BENCHMARK(BM_Analysis);
+
+}  // namespace
