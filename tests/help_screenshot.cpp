@@ -1,0 +1,59 @@
+// Takes a picture of the screen with the main window and the help window as the program shows
+// them, for scripts/screenshots_help.sh (run under an X server such as Xvfb):
+//
+//   help_screenshot first FILE.png    the help window as placed by its first showing
+//   help_screenshot beside FILE.png   the help window moved beside the main window
+//   help_screenshot narrow FILE.png   the help window made narrow and scrolled sideways
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "help/form_help.h"
+#include "main/form_main.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments();
+  if (args.size() != 3) {
+    std::fprintf(stderr, "usage: help_screenshot first|beside|narrow FILE.png\n");
+    return 2;
+  }
+  const QString mode = args[1];
+  const QString file = args[2];
+
+  SubstituteWindowFonts();
+  FormMain = new TFormMain();
+  FormHelp = new TFormHelp(FormMain);
+  FormMain->show();
+
+  QTimer::singleShot(400, &app, [&] {
+    ShowHelpWindow();
+    if (mode == QLatin1String("beside")) {
+      const QRect main = FormMain->frameGeometry();
+      FormHelp->move(main.right() + 12, main.top());
+    } else if (mode == QLatin1String("narrow")) {
+      const QRect main = FormMain->frameGeometry();
+      FormHelp->move(main.right() + 12, main.top());
+      FormHelp->resize(300, 200);
+      QScrollBar* sideways = FormHelp->Memo1->horizontalScrollBar();
+      QTimer::singleShot(600, FormHelp, [sideways] { sideways->setValue(sideways->maximum()); });
+    }
+  });
+  int result = 1;
+  QTimer::singleShot(1500, &app, [&] {
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    result = shot.save(file) ? 0 : 1;
+    std::printf("main window %d,%d %dx%d; help window %d,%d %dx%d\n", FormMain->x(), FormMain->y(),
+                FormMain->width(), FormMain->height(), FormHelp->x(), FormHelp->y(),
+                FormHelp->width(), FormHelp->height());
+    QApplication::quit();
+  });
+  QApplication::exec();
+  delete FormMain;
+  return result;
+}
