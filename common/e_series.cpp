@@ -18,6 +18,15 @@ constexpr int kLastExactDecade = 6;
 
 double Log10(double x) { return std::log(x) * kLog10E; }
 
+// Round half to even: the same as std::nearbyint in the default rounding mode, without its library
+// call. Adding 2^52 to a smaller magnitude leaves no fraction bits, so the addition itself rounds.
+double Round(double y) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  const double a = std::fabs(y);
+  if (!(a < kTwoTo52)) return y;  // already integral, or NaN
+  return std::copysign((a + kTwoTo52) - kTwoTo52, y);
+}
+
 // The series value for an integral index held in a Double. Keeping the index in a Double lets the
 // rounding step to a neighbour (index + 1) for any series number without integer overflow; for
 // indices within 32 bits the result is the same as with an integer index. n must not be 0.
@@ -26,7 +35,7 @@ double SeriesValue(double i, std::int32_t n) {
   double v = std::exp(r * kTenExp);
   if (n > 24) {
     // Two-decimal series, with the two values that the printed tables have always used.
-    const double w = std::nearbyint(v * 100);
+    const double w = Round(v * 100);
     if (w == 459) return 4.58;
     if (w == 919) return 9.2;
     return w / 100;
@@ -35,7 +44,7 @@ double SeriesValue(double i, std::int32_t n) {
   // goes on before the rounding.
   if (r > 0.395 && r < 0.687) v += 0.1;
   if (r > 0.896 && r < 0.937) v -= 0.1;
-  return std::nearbyint(v * 10) / 10;
+  return Round(v * 10) / 10;
 }
 
 }  // namespace
@@ -68,9 +77,8 @@ double RoundToESeries(double x, std::int32_t n) {
   // At the bottom of the subnormal range the Exp-based factor underflows to zero.
   if (!std::isfinite(h)) return x;
 
-  // Round half to even (default rounding mode) on the index; the neighbour on h's side then
-  // decides by the geometric midpoint.
-  const double m = std::nearbyint(static_cast<double>(n) * Log10(h));
+  // The rounded index; the neighbour on h's side then decides by the geometric midpoint.
+  const double m = Round(static_cast<double>(n) * Log10(h));
   const double o = SeriesValue(m, n);
   double j = 0;
   double t = 0;

@@ -28,9 +28,9 @@ constexpr bool IsNumberChar(char16_t c) {
 // Characters trimmed from both ends: space and the control characters.
 constexpr bool IsTrimmed(char16_t c) { return c <= u' '; }
 
-// Groups of eight in the order pico, nano, micro, milli, kilo, mega, giga, tera; the first
-// occurrence of a letter decides, so the second m and M of the ASCII string are never reached.
-constexpr std::u16string_view kAsciiPrefixes = u"pnumkMgtPNUmKMGT";
+// Full-width prefix letters in groups of eight, in the order pico, nano, micro, milli, kilo, mega,
+// giga, tera (the third group has the Greek mu); the first occurrence of a letter decides. The
+// ASCII letters "pnumkMgtPNUmKMGT" follow the same scheme, written out in PrefixIndex.
 constexpr std::u16string_view kWidePrefixes =
     u"\uFF50\uFF4E\uFF55\uFF4D\uFF4B\uFF2D\uFF47\uFF54"
     u"\uFF30\uFF2E\uFF35\uFF4D\uFF2B\uFF2D\uFF27\uFF34"
@@ -41,102 +41,100 @@ constexpr std::u16string_view kWidePrefixes =
 constexpr double kPrefixPowers[8] = {1e12, 1e9, 1e6, 1e3, 1e3, 1e6, 1e9, 1e12};
 constexpr int kFirstLargePrefix = 4;
 
-// The number part, copied as ASCII. Typed values fit the inline buffer; a pasted wall of digits
-// moves to the heap.
-class NumberText {
- public:
-  void Push(char c) {
-    if (size_ < kInline) {
-      inline_[size_++] = c;
-      return;
-    }
-    if (size_ == kInline) heap_.assign(inline_, kInline);
-    heap_.push_back(c);
-    ++size_;
-  }
-  const char* Data() const { return size_ <= kInline ? inline_ : heap_.data(); }
-  std::size_t Size() const { return size_; }
-
- private:
-  static constexpr std::size_t kInline = 64;
-  char inline_[kInline];
-  std::string heap_;
-  std::size_t size_ = 0;
-};
-
-// Converts a decimal literal: optional sign, digits with an optional full stop and at least one
-// digit on either side of it, optional E or e with an optional sign and at least one digit.
-// std::from_chars alone is not enough: it takes "inf", "nan" and hex, rejects a leading '+', and
-// reports a literal that underflows to zero as out of range.
-double ConvertLiteral(const char* s, std::size_t n) {
-  std::size_t k = 0;
-  bool negative = false;
-  if (k < n && (s[k] == '+' || s[k] == '-')) {
-    negative = s[k] == '-';
-    ++k;
-  }
-  const std::size_t signEnd = k;
-
-  const std::size_t intStart = k;
-  while (k < n && IsDigit(s[k])) ++k;
-  const std::size_t intDigits = k - intStart;
-  std::size_t fracStart = k;
-  std::size_t fracDigits = 0;
-  if (k < n && s[k] == '.') {
-    fracStart = ++k;
-    while (k < n && IsDigit(s[k])) ++k;
-    fracDigits = k - fracStart;
-  }
-  if (intDigits + fracDigits == 0) return kNaN;
-
-  // The written exponent may not exceed 1024 in magnitude, even where the value would be fine
-  // (0e2000). Leading zeros do not count; larger values are only capped, never overflowed.
-  std::ptrdiff_t exponent = 0;
-  if (k < n && (s[k] == 'e' || s[k] == 'E')) {
-    ++k;
-    bool negativeExponent = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) {
-      negativeExponent = s[k] == '-';
-      ++k;
-    }
-    const std::size_t expStart = k;
-    while (k < n && IsDigit(s[k])) {
-      exponent = std::min<std::ptrdiff_t>(exponent * 10 + (s[k] - '0'), 100000);
-      ++k;
-    }
-    if (k == expStart) return kNaN;
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (k != n) return kNaN;
-  if (exponent > 1024 || exponent < -1024) return kNaN;
-
-  // from_chars takes '-' but not '+'.
-  const char* first = s + (s[0] == '+' ? 1 : 0);
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(first, s + n, value, std::chars_format::general);
-  if (ptr != s + n) return kNaN;
-  if (ec == std::errc()) return value;
-  if (ec != std::errc::result_out_of_range) return kNaN;
-
-  // Out of range: too large fails, too small reads as zero. The leading nonzero digit tells which:
-  // the value is 0.d... times 10^magnitude.
+// The value of a literal that std::from_chars found out of range: zero when it is too small (an
+// underflow is no failure), NaN when it is too large. The leading nonzero digit tells which: the
+// value is 0.d... times 10^magnitude.
+double OutOfRange(const char* s, std::size_t n, std::ptrdiff_t exponent) {
+  const bool negative = s[0] == '-';
+  std::size_t k = (s[0] == '+' || s[0] == '-') ? 1 : 0;
   std::ptrdiff_t magnitude = 0;
-  std::size_t lead = signEnd;
-  while (lead < n && (s[lead] == '0' || s[lead] == '.')) ++lead;
-  if (lead < fracStart || fracDigits == 0) {
-    magnitude = static_cast<std::ptrdiff_t>(intStart + intDigits - lead);
-  } else {
-    magnitude = -static_cast<std::ptrdiff_t>(lead - fracStart);
+  while (k < n && s[k] == '0') ++k;
+  if (k < n && IsDigit(s[k])) {
+    // Integer digits from the leading nonzero one up to the full stop or the exponent.
+    while (k < n && IsDigit(s[k])) {
+      ++magnitude;
+      ++k;
+    }
+  } else if (k < n && s[k] == '.') {
+    ++k;
+    while (k < n && s[k] == '0') {
+      --magnitude;
+      ++k;
+    }
   }
   magnitude += exponent;
   if (magnitude <= 0) return negative ? -0.0 : 0.0;
   return kNaN;
 }
 
+// Converts a decimal literal made of number characters only: an optional sign, digits with an
+// optional full stop and at least one digit on either side of it, optionally E or e with an
+// optional sign and at least one digit. Within these characters std::from_chars reads the same
+// grammar, except that it rejects a leading '+', and it reports a literal that underflows to zero
+// as out of range.
+double ConvertLiteral(const char* s, std::size_t n) {
+  const char* first = s;
+  const char* last = s + n;
+  if (*first == '+') {
+    ++first;
+    if (first == last || *first == '+' || *first == '-') return kNaN;
+  }
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ptr != last) return kNaN;
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return kNaN;
+
+  // The written exponent may not exceed 1024 in magnitude, even where the value would be fine
+  // (0e2000). It is the digit run at the end, after E or e and an optional sign; leading zeros do
+  // not count, and larger values are only capped, never overflowed.
+  const char* e = last;
+  while (e != first && IsDigit(e[-1])) --e;
+  std::ptrdiff_t exponent = 0;
+  if (e != last && e - first >= 2 &&
+      (e[-1] == '+' || e[-1] == '-' || e[-1] == 'e' || e[-1] == 'E')) {
+    const bool negativeExponent = e[-1] == '-';
+    for (const char* d = e; d != last; ++d) {
+      exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*d - '0'), 100000);
+    }
+    if (exponent > 1024) return kNaN;
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (ec == std::errc()) return value;
+  return OutOfRange(s, n, exponent);
+}
+
 // Position of c among the prefix letters, modulo 8; -1 when it is none.
 int PrefixIndex(char16_t c) {
-  std::size_t pos = kAsciiPrefixes.find(c);
-  if (pos == std::u16string_view::npos) pos = kWidePrefixes.find(c);
+  // ASCII: case matters only for m (milli) and M (mega).
+  if (c < 0x80) {
+    switch (c) {
+      case u'p':
+      case u'P':
+        return 0;
+      case u'n':
+      case u'N':
+        return 1;
+      case u'u':
+      case u'U':
+        return 2;
+      case u'm':
+        return 3;
+      case u'k':
+      case u'K':
+        return 4;
+      case u'M':
+        return 5;
+      case u'g':
+      case u'G':
+        return 6;
+      case u't':
+      case u'T':
+        return 7;
+      default:
+        return -1;
+    }
+  }
+  const std::size_t pos = kWidePrefixes.find(c);
   if (pos == std::u16string_view::npos) return -1;
   return static_cast<int>(pos % 8);
 }
@@ -154,22 +152,81 @@ constexpr int kNoPrefix = 4;
 // as odd * 2^k, value * 10^decimals = odd * 5^decimals * 2^(k + decimals) has the fraction 1/2
 // exactly when k = -(decimals + 1).
 bool IsExactHalf(double value, int decimals) {
-  if (value == 0 || !std::isfinite(value)) return false;
-  int exponent = 0;
-  const double mantissa = std::frexp(std::fabs(value), &exponent);
-  const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-  const int lowestBit = exponent - 53 + std::countr_zero(bits);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF || (biased == 0 && significand == 0)) return false;  // inf, NaN, zero
+  if (biased != 0) significand |= std::uint64_t{1} << 52;
+  // value = significand * 2^(max(biased, 1) - 1075)
+  const int lowestBit = std::max(biased, 1) - 1075 + std::countr_zero(significand);
   return static_cast<std::int64_t>(lowestBit) == -(static_cast<std::int64_t>(decimals) + 1);
+}
+
+// The common case done in integers, exactly: for at most three places and a magnitude below 2^50,
+// value = m * 2^-s with m below 2^53 and s at least 3, so value * 10^places = m * 10^places * 2^-s
+// with m * 10^places below 2^63. Adding half of 2^s before the shift rounds halves away from zero.
+// Returns 0 when the value is not such a case. buf needs room for 20 characters.
+std::size_t WriteFixedShort(char* buf, double value, int decimals) {
+  constexpr double kLimit = 1125899906842624.0;  // 2^50
+  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < kLimit)) return 0;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) m |= std::uint64_t{1} << 52;
+  const int shift = 1075 - std::max(biased, 1);  // at least 3 below 2^50
+  constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000};
+  const std::uint64_t scaled = m * kPowers[decimals];
+  const std::uint64_t rounded =
+      shift >= 64 ? 0 : (scaled + (std::uint64_t{1} << (shift - 1))) >> shift;
+
+  // Digits from the end: the places, the full stop, then at least one integer digit.
+  char digits[24];
+  char* p = digits + sizeof digits;
+  std::uint64_t rest = rounded;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative && rounded != 0) *--p = '-';
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::copy(p, digits + sizeof digits, buf);
+  return length;
 }
 
 // Fixed-point digits of value into buf (large enough), halves away from zero and no minus sign on
 // a text that shows only zeros. Returns the length.
 std::size_t WriteFixed(char* buf, std::size_t capacity, double value, int decimals) {
-  // std::to_chars rounds an exact half to even. One step away from zero leaves a tie on the away
-  // side; for a value that can be a tie at all, the step is far smaller than a unit of the last
-  // place shown, so no other value changes.
+  if (const std::size_t length = WriteFixedShort(buf, value, decimals)) return length;
   if (IsExactHalf(value, decimals)) {
-    value = std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value));
+    // std::to_chars would round the half to even. With one place more the digits are exact and end
+    // in 5: drop it and round the magnitude up.
+    const auto result =
+        std::to_chars(buf, buf + capacity, value, std::chars_format::fixed, decimals + 1);
+    std::size_t length = static_cast<std::size_t>(result.ptr - buf) - (decimals == 0 ? 2 : 1);
+    std::size_t k = length;
+    while (k > 0) {
+      --k;
+      if (buf[k] == '.') continue;
+      if (buf[k] == '-') {
+        ++k;
+        break;
+      }
+      if (buf[k] != '9') {
+        ++buf[k];
+        return length;
+      }
+      buf[k] = '0';
+    }
+    // Carried past the first digit (99.5 becomes 100).
+    std::copy_backward(buf + k, buf + length, buf + length + 1);
+    buf[k] = '1';
+    return length + 1;
   }
   const auto result = std::to_chars(buf, buf + capacity, value, std::chars_format::fixed, decimals);
   std::size_t length = static_cast<std::size_t>(result.ptr - buf);
@@ -179,6 +236,17 @@ std::size_t WriteFixed(char* buf, std::size_t capacity, double value, int decima
     --length;
   }
   return length;
+}
+
+// Appends the digits right-aligned in width, then the suffix letter when there is one.
+void AppendPadded(std::u16string& out, const char* digits, std::size_t length, std::int64_t width,
+                  char16_t suffix) {
+  const std::size_t padding =
+      width > static_cast<std::int64_t>(length) ? static_cast<std::size_t>(width) - length : 0;
+  const std::size_t start = out.size();
+  out.resize(start + padding + length + (suffix != 0 ? 1 : 0), u' ');
+  std::copy(digits, digits + length, out.begin() + static_cast<std::ptrdiff_t>(start + padding));
+  if (suffix != 0) out.back() = suffix;
 }
 
 // Appends the fixed-width text of value, and the suffix letter when there is one, to out with a
@@ -198,46 +266,57 @@ void AppendFixedWidth(std::u16string& out, double value, std::int64_t width, std
   }
 
   const int places = std::max(decimals, 0);
-  // Sign, up to 309 integer digits, the full stop and the places.
+  // Sign, up to 309 integer digits, the full stop, the places, one more place and a carry digit.
+  const std::size_t capacity = 314 + static_cast<std::size_t>(places);
   constexpr std::size_t kInline = 400;
-  const std::size_t capacity = 312 + static_cast<std::size_t>(places);
-  char inlineBuf[kInline];
-  std::string heapBuf;
-  char* buf = inlineBuf;
   if (capacity > kInline) {
-    heapBuf.resize(capacity);
-    buf = heapBuf.data();
+    std::string buf(capacity, '\0');
+    const std::size_t length = WriteFixed(buf.data(), capacity, value, places);
+    AppendPadded(out, buf.data(), length, width, suffix);
+    return;
   }
+  char buf[kInline];
   const std::size_t length = WriteFixed(buf, capacity, value, places);
-
-  const std::size_t padding =
-      width > static_cast<std::int64_t>(length) ? static_cast<std::size_t>(width) - length : 0;
-  const std::size_t start = out.size();
-  out.resize(start + padding + length + suffixLength, u' ');
-  std::copy(buf, buf + length, out.begin() + static_cast<std::ptrdiff_t>(start + padding));
-  if (suffix != 0) out.back() = suffix;
+  AppendPadded(out, buf, length, width, suffix);
 }
 
 }  // namespace
 
 double ParseEngValue(std::u16string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsTrimmed(text[begin])) ++begin;
-  while (end > begin && IsTrimmed(text[end - 1])) --end;
+  // Leading space and control characters go; trailing ones need no pass of their own, as the
+  // suffix is looked for past them anyway.
+  std::size_t i = 0;
+  const std::size_t end = text.size();
+  while (i < end && IsTrimmed(text[i])) ++i;
+  const std::size_t begin = i;
 
   // Commas and spaces are deleted anywhere, whatever the decimal separator; the number part runs
-  // up to the first other character that is not a number character.
-  NumberText number;
-  std::size_t i = begin;
+  // up to the first other character that is not a number character. Typed values fit the stack
+  // buffer; a pasted wall of digits goes to the heap.
+  constexpr std::size_t kInline = 64;
+  char buf[kInline];
+  std::size_t count = 0;
   for (; i < end; ++i) {
     const char16_t c = text[i];
     if (c == u',' || c == u' ') continue;
     if (!IsNumberChar(c)) break;
-    number.Push(static_cast<char>(c));
+    if (count == kInline) break;
+    buf[count++] = static_cast<char>(c);
   }
-  if (number.Size() == 0) return kNaN;
-  const double value = ConvertLiteral(number.Data(), number.Size());
+  if (count == 0) return kNaN;
+  double value = 0;
+  if (count < kInline) {
+    value = ConvertLiteral(buf, count);
+  } else {
+    std::string number;
+    for (i = begin; i < end; ++i) {
+      const char16_t c = text[i];
+      if (c == u',' || c == u' ') continue;
+      if (!IsNumberChar(c)) break;
+      number.push_back(static_cast<char>(c));
+    }
+    value = ConvertLiteral(number.data(), number.size());
+  }
   if (std::isnan(value)) return kNaN;
 
   // The suffix starts after the control characters (and the deleted commas and spaces); only its

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 
 #include "common/eng_value.h"
@@ -93,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{u"1" + std::u16string(400, u'0') + u"e-800", 0},
                     ParseCase{u"1" + std::u16string(400, u'0') + u"e-10", kNaN},
                     ParseCase{u"0." + std::u16string(1000, u'0') + u"1e1000", 0.1},
-                    ParseCase{u"1" + std::u16string(99, u'0'), 1e99}));
+                    ParseCase{u"1" + std::u16string(99, u'0'), 1e99},
+                    ParseCase{u"1" + std::u16string(62, u'0') + u"k", 1e62 * 1e3},
+                    ParseCase{u"1" + std::u16string(63, u'0') + u"k", 1e63 * 1e3},
+                    ParseCase{u"1" + std::u16string(64, u'0') + u"k", 1e64 * 1e3}));
 
 // Trimming, deleted commas and spaces, and where the suffix starts.
 INSTANTIATE_TEST_SUITE_P(Layout, ParseTest,
@@ -238,6 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{0.5, 0, 0, u"1"}, FixedCase{-0.5, 0, 0, u"-1"}, FixedCase{2.5, 0, 0, u"3"},
         FixedCase{1.5, 0, 0, u"2"}, FixedCase{9.5367431640625e-7, 0, 19, u"0.0000009536743164063"},
         FixedCase{4503599627370495.5, 0, 0, u"4503599627370496"},
+        // Halves whose last bit is worth more than a unit of the last place shown.
+        FixedCase{286759124674829.875, 0, 2, u"286759124674829.88"},
+        FixedCase{-286759124674829.875, 0, 2, u"-286759124674829.88"},
+        FixedCase{1999999999999999.5, 0, 0, u"2000000000000000"}, FixedCase{99.5, 0, 0, u"100"},
+        FixedCase{-0.96875, 0, 4, u"-0.9688"},
         // Only exact halves: the neighbours of 2.0625 go their own way, and a decimal half that
         // is not a binary one (1.0005 is stored a little below it) rounds down.
         FixedCase{std::nextafter(2.0625, 0.0), 0, 3, u"2.062"},
@@ -256,5 +266,40 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{1267650600228229401496703205376.0, 0, 3, u"1267650600228229401496703205376.000"},
         FixedCase{0.1, 0, 30, u"0.100000000000000005551115123126"},
         FixedCase{0.5, 0, 500, u"0.5" + std::u16string(499, u'0')}));
+
+// Against std::to_chars on many values, across the integer path for up to three places and the
+// general one beyond: the same digits except that exact halves go away from zero and a text of
+// zeros has no minus sign.
+TEST(FormatFixedWidth, AgreesWithToCharsExceptOnExactHalves) {
+  std::mt19937_64 random(20240611);
+  std::uniform_real_distribution<double> logMagnitude(-10, 17);
+  std::uniform_int_distribution<std::int64_t> odd(0, std::int64_t{1} << 40);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const int decimals = trial % 6;
+    double value = 0;
+    if (trial % 3 == 0) {
+      // An exact half at this many places: an odd multiple of 2^-(decimals + 1).
+      value = std::ldexp(static_cast<double>(2 * odd(random) + 1), -(decimals + 1));
+    } else {
+      value = std::pow(10.0, logMagnitude(random));
+    }
+    if (trial % 2 == 1) value = -value;
+
+    // The oracle moves a half one step away from zero in long double, whose step is at least
+    // 2^11 times smaller; up to five places that is still less than a unit of the last place.
+    const bool half = std::fmod(std::ldexp(std::fabs(value), decimals + 1), 2.0) == 1.0;
+    long double shown = value;
+    if (half) shown = std::nextafter(shown, value < 0 ? -INFINITY : INFINITY);
+    char buf[400];
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed, decimals);
+    std::string expected(buf, end.ptr);
+    if (expected.find_first_of("123456789") == std::string::npos && expected[0] == '-') {
+      expected.erase(0, 1);
+    }
+    ASSERT_EQ(Show(FormatFixedWidth(value, 0, decimals)), expected)
+        << std::hexfloat << value << " with " << decimals << " places";
+  }
+}
 
 }  // namespace
