@@ -11,7 +11,7 @@ packages=(
   # fonts standing in for the Windows faces
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   # headless display, screenshots, printing, PDF checks, circuit simulation
-  xvfb xauth x11-utils imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
+  xvfb xauth x11-utils libxdamage-dev imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
   libcups2-dev poppler-utils ngspice
 )
 
