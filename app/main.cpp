@@ -1,10 +1,16 @@
-#include <QApplication>
-#include <QWidget>
+#include "help/form_help.h"
+#include "main/application.h"
+#include "main/form_main.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QWidget placeholder;
-  placeholder.setWindowTitle(QStringLiteral("Corvane"));
-  placeholder.show();
-  return QApplication::exec();
+  TApplication app(argc, argv);
+  // The window's font must be mapped before the first widget exists.
+  SubstituteWindowFonts();
+  // Created first, the main window is the application's main window: closing it ends the run.
+  FormMain = new TFormMain();
+  FormHelp = new TFormHelp(FormMain);
+  FormMain->show();
+  const int result = TApplication::exec();
+  delete FormMain;
+  return result;
 }

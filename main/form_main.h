@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 class QCheckBox;
@@ -18,6 +22,7 @@ class TFormMain : public QWidget {
   Q_OBJECT
  public:
   explicit TFormMain(QWidget* parent = nullptr);
+  ~TFormMain() override;
 
   // Controls, named as the rest of the program knows them (each also carries its name as object
   // name, so tests find it).
@@ -97,7 +102,30 @@ class TFormMain : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+
+ private:
+  void SetupWindow();
+  void CreateRequestFields();
+  void CreateComponentFields();
+  void CreateResultFields();
+  void CreateSettings();
+  void CreateModeControls();
+  void CreateDiagrams();
+  void CreateButtons();
+  void SetTabOrder();
+  void ConnectHandlers();
+  // The thirteen edits whose Enter, Up and Down move the focus.
+  std::array<QLineEdit*, 13> NavigationEdits() const;
+
+  bool placed_ = false;
 };
 
 // The run's main window; assigned before its creation handler runs.
 extern TFormMain* FormMain;
+
+// Makes the window's font face, which Linux lacks, fall to its usual stand-in. Call before the
+// first window is created.
+void SubstituteWindowFonts();
+
+// Top-left corner of a window of frameSize centred in the work area, never above or left of it.
+QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize);

@@ -1,0 +1,86 @@
+// The default error handler: an error escaping an event handler is shown in a message box with
+// its own message, and the window goes on working.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+#include "common/fp_exceptions.h"
+#include "main/application.h"
+#include "main/calc_state.h"
+#include "main/form_main.h"
+#include "window_test_support.h"
+
+class TestApplication : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    Recorder = std::make_unique<TMessageRecorder>();
+    MakeStartedWindow();
+  }
+  void cleanup() {
+    delete FormMain;
+    Recorder.reset();
+  }
+
+  void errorInAClickHandlerIsShownAndTheWindowGoesOn() {
+    // A handler that fails the way the design does on a division by zero.
+    const auto connection = connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain,
+                                    [] { throw FloatingPointError("浮動小数点数のゼロ除算"); });
+    Click(FormMain->ButtonClr);
+    disconnect(connection);
+
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    const TShownBox& box = Recorder->Boxes.front();
+    QCOMPARE(box.Text, QStringLiteral("浮動小数点数のゼロ除算"));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The window's own clear handler ran before the failing one.
+    QVERIFY(FormMain->EditFo->text().isEmpty());
+
+    // Typing and both commands still work.
+    TypeInto(FormMain->EditFo, QStringLiteral("2k"));
+    TypeInto(FormMain->EditQ, QStringLiteral("0.707"));
+    TypeInto(FormMain->EditH, QStringLiteral("1"));
+    Click(FormMain->ButtonCalc);
+    QCOMPARE(FormMain->EditFo->text(), QStringLiteral("2k"));
+    QVERIFY(CalcState.ResultValid);
+    QVERIFY(FormMain->ButtonPrint->isEnabled());
+    QVERIFY(!FormMain->EditFor->text().isEmpty());
+    FormMain->EditFo->setFocus();
+    QTest::keyClick(FormMain->EditFo, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), FormMain->EditQ);
+  }
+
+  void errorInAnEventFromTheLoopIsShownAndTheLoopGoesOn() {
+    int laterEvents = 0;
+    QTimer::singleShot(0, FormMain, [] { throw std::runtime_error("from a timer"); });
+    QTimer::singleShot(5, FormMain, [&laterEvents] { ++laterEvents; });
+    QTRY_COMPARE(laterEvents, 1);
+    QCOMPARE(Recorder->Texts(), QStringList{QStringLiteral("from a timer")});
+  }
+
+  void errorOfNoKnownKindStillShowsABox() {
+    const auto connection =
+        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain, [] { throw 42; });
+    Click(FormMain->ButtonClr);
+    disconnect(connection);
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QVERIFY(!Recorder->Boxes.front().Text.isEmpty());
+  }
+
+ private:
+  std::unique_ptr<TMessageRecorder> Recorder;
+};
+
+int main(int argc, char* argv[]) {
+  TApplication app(argc, argv);
+  TestApplication test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_application.moc"

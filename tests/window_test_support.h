@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPoint>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <optional>
+#include <vector>
+
+#include "common/message_box.h"
+#include "main/calc_state.h"
+#include "main/form_main.h"
+
+// One message box as the program put it up.
+struct TShownBox {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons;
+  QMessageBox::StandardButton Default = QMessageBox::NoButton;
+  std::optional<QPoint> At;
+  QPoint Pos;
+  QSize Size;
+  bool HasParent = false;
+};
+
+// Answers every message box with OK instead of blocking, and keeps what each box showed.
+class TMessageRecorder {
+ public:
+  explicit TMessageRecorder(TMessageBoxHooks hooks = {}) {
+    hooks.Exec = [this](QMessageBox& box, std::optional<QPoint> at) {
+      TShownBox shown;
+      shown.Title = box.windowTitle();
+      shown.Text = box.text();
+      shown.Icon = box.icon();
+      shown.Buttons = box.standardButtons();
+      if (box.defaultButton() != nullptr) shown.Default = box.standardButton(box.defaultButton());
+      shown.At = at;
+      shown.Pos = box.pos();
+      shown.Size = box.frameGeometry().size();
+      shown.HasParent = box.parentWidget() != nullptr;
+      Boxes.push_back(shown);
+      return static_cast<int>(QMessageBox::Ok);
+    };
+    SetMessageBoxHooks(hooks);
+  }
+  ~TMessageRecorder() { SetMessageBoxHooks({}); }
+  TMessageRecorder(const TMessageRecorder&) = delete;
+  TMessageRecorder& operator=(const TMessageRecorder&) = delete;
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const TShownBox& box : Boxes) texts << box.Text;
+    return texts;
+  }
+
+  std::vector<TShownBox> Boxes;
+};
+
+// A fresh main window on a fresh calculation state, shown and active, as at program start.
+inline TFormMain* MakeStartedWindow() {
+  CalcState = TCalcState{};
+  auto* form = new TFormMain();
+  form->show();
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form)) qWarning("the main window did not become active");
+  return form;
+}
+
+inline void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->clear();
+  QTest::keyClicks(edit, text);
+}
+
+inline void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
