@@ -11,6 +11,8 @@ echo "== fuzzing =="
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_WITH_QT=OFF -DCORVANE_BENCHMARKS=OFF -DCORVANE_FUZZ=ON
 ctest --test-dir build/fuzz --output-on-failure -L fuzz
+# How many inputs the fuzzer tried (ctest keeps a passing test's output only in its log).
+grep -h 'stat::number_of_executed_units' build/fuzz/Testing/Temporary/LastTest.log || true
 
 echo "== calculation tests under ASan and UBSan =="
 bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WITH_QT=OFF \
