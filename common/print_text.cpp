@@ -67,7 +67,7 @@ void CheckCupsSubmission(const QPrinter& printer) {
 // Draws the lines from the painter's origin downwards, one line of the font's height apart, and
 // goes on on a new page where the next line would run past the printable area.
 void WriteLines(QPainter& painter, QPrinter& printer, const QString& text, int topOffset) {
-  const QFontMetricsF metrics = painter.fontMetrics();
+  const QFontMetricsF metrics(painter.font(), painter.device());
   const double lineHeight = metrics.lineSpacing();
   const double printableHeight = printer.pageRect(QPrinter::DevicePixel).height();
   static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
