@@ -1,0 +1,76 @@
+// Puts the main window into one of the states the screenshots show, then prints its X window id
+// and waits to be photographed (scripts/screenshots.sh). A tool for looking at the window, not
+// part of the program.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "help/form_help.h"
+#include "main/application.h"
+#include "main/form_main.h"
+
+namespace {
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->clear();
+  QTest::keyClicks(edit, text);
+}
+
+// The window after a low-pass design with gain resistors.
+void DesignLowPassWithGain() {
+  Type(FormMain->EditFo, QStringLiteral("1k"));
+  Type(FormMain->EditQ, QStringLiteral("0.707"));
+  Type(FormMain->EditH, QStringLiteral("2"));
+  QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
+}
+
+// High-pass, equal components, designed.
+void DesignHighPassEqual() {
+  QTest::mouseClick(FormMain->RadioButtonHPF, Qt::LeftButton);
+  QTest::mouseClick(FormMain->CheckBoxR1eqR2, Qt::LeftButton);
+  QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
+}
+
+void PrintWindowId(WId id) {
+  std::array<char, 32> text{};
+  char* end = std::to_chars(text.data(), text.data() + text.size(), id).ptr;
+  *end++ = '\n';
+  std::fwrite(text.data(), 1, static_cast<std::size_t>(end - text.data()), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  TApplication app(argc, argv);
+  const std::string_view scenario = argc > 1 ? argv[1] : "start";
+  SubstituteWindowFonts();
+  FormMain = new TFormMain();
+  FormHelp = new TFormHelp(FormMain);
+  FormMain->show();
+  if (!QTest::qWaitForWindowExposed(FormMain)) return 1;
+  if (scenario == "lpf-gain") {
+    DesignLowPassWithGain();
+  } else if (scenario == "hpf-equal") {
+    DesignHighPassEqual();
+  } else if (scenario != "start") {
+    return 2;
+  }
+  FormMain->EditFo->setFocus();
+  QTest::qWait(300);
+  PrintWindowId(FormMain->winId());
+  // Stays up until the screenshot script ends it, at most half a minute.
+  QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+  const int result = TApplication::exec();
+  delete FormMain;
+  return result;
+}
