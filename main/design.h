@@ -20,5 +20,6 @@ struct QuadraticRoots {
 QuadraticRoots SolveQuadratic(double a, double b, double c);
 
 // Where the design reads the reference-impedance text: the main window installs a reader of its
-// EditStdR field; tests install their own.
+// EditStdR field; tests install their own. The design calls it at its start and once more at
+// the start of a design with gain resistors. Without a reader the entry reads as empty.
 void SetReferenceImpedanceReader(std::function<std::u16string()> reader);
