@@ -10,14 +10,15 @@ void SetFloatingPointExceptionMask() {
   FpRaisingFlags = kFpInvalidOperation | kFpDivisionByZero | kFpOverflow;
 }
 
+// The window is Japanese; the English term in brackets names the IEEE exception.
 void RaiseFloatingPointError(std::uint32_t flags) {
   if ((flags & kFpInvalidOperation) != 0) {
-    throw FloatingPointError("Invalid floating point operation");
+    throw FloatingPointError("浮動小数点演算エラー: 無効な演算 (invalid operation)");
   }
   if ((flags & kFpDivisionByZero) != 0) {
-    throw FloatingPointError("Floating point division by zero");
+    throw FloatingPointError("浮動小数点演算エラー: ゼロ除算 (division by zero)");
   }
-  throw FloatingPointError("Floating point overflow");
+  throw FloatingPointError("浮動小数点演算エラー: オーバーフロー (overflow)");
 }
 
 namespace fp_detail {

@@ -377,7 +377,7 @@ TEST_P(EachBranch, ZeroReferenceImpedanceRaisesDivisionByZeroAtTheFirstCapacitor
     Design(Make(24, 12, u"0"));
     FAIL() << "no FloatingPointError";
   } catch (const FloatingPointError& e) {
-    EXPECT_STREQ(e.what(), "Floating point division by zero");
+    EXPECT_STREQ(e.what(), "浮動小数点演算エラー: ゼロ除算 (division by zero)");
   }
   EXPECT_EQ(CalcState.R1Raw, 0.0);
   EXPECT_EQ(CalcState.R1, 0.0);

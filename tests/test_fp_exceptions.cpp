@@ -18,9 +18,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 const double kNaN = std::nan("");
 
-constexpr const char* kInvalid = "Invalid floating point operation";
-constexpr const char* kZeroDivide = "Floating point division by zero";
-constexpr const char* kOverflow = "Floating point overflow";
+constexpr const char* kInvalid = "浮動小数点演算エラー: 無効な演算 (invalid operation)";
+constexpr const char* kZeroDivide = "浮動小数点演算エラー: ゼロ除算 (division by zero)";
+constexpr const char* kOverflow = "浮動小数点演算エラー: オーバーフロー (overflow)";
 
 struct OperationCase {
   const char* name;
