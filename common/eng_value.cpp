@@ -67,39 +67,74 @@ double OutOfRange(const char* s, std::size_t n, std::ptrdiff_t exponent) {
   return kNaN;
 }
 
+// Exact powers of ten up to the largest that a Double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Converts a decimal literal made of number characters only: an optional sign, digits with an
 // optional full stop and at least one digit on either side of it, optionally E or e with an
-// optional sign and at least one digit. Within these characters std::from_chars reads the same
-// grammar, except that it rejects a leading '+', and it reports a literal that underflows to zero
-// as out of range.
+// optional sign and at least one digit. NaN when the text is no such literal.
 double ConvertLiteral(const char* s, std::size_t n) {
-  const char* first = s;
-  const char* last = s + n;
-  if (*first == '+') {
-    ++first;
-    if (first == last || *first == '+' || *first == '-') return kNaN;
+  std::size_t k = 0;
+  const bool negative = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') ++k;
+
+  // Up to 19 significant digits are gathered in an integer, for the short way below.
+  std::uint64_t digits = 0;
+  int significant = 0;
+  bool tooMany = false;
+  const auto gather = [&](char c) {
+    if (digits == 0 && c == '0') return;
+    if (significant == 19) {
+      tooMany = true;
+      return;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    ++significant;
+  };
+  std::size_t intDigits = 0;
+  for (; k < n && IsDigit(s[k]); ++k, ++intDigits) gather(s[k]);
+  std::ptrdiff_t fracDigits = 0;
+  if (k < n && s[k] == '.') {
+    for (++k; k < n && IsDigit(s[k]); ++k, ++fracDigits) gather(s[k]);
   }
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ptr != last) return kNaN;
-  if (ec != std::errc() && ec != std::errc::result_out_of_range) return kNaN;
+  if (intDigits == 0 && fracDigits == 0) return kNaN;
 
   // The written exponent may not exceed 1024 in magnitude, even where the value would be fine
-  // (0e2000). It is the digit run at the end, after E or e and an optional sign; leading zeros do
-  // not count, and larger values are only capped, never overflowed.
-  const char* e = last;
-  while (e != first && IsDigit(e[-1])) --e;
+  // (0e2000). Leading zeros do not count; larger values are only capped, never overflowed.
   std::ptrdiff_t exponent = 0;
-  if (e != last && e - first >= 2 &&
-      (e[-1] == '+' || e[-1] == '-' || e[-1] == 'e' || e[-1] == 'E')) {
-    const bool negativeExponent = e[-1] == '-';
-    for (const char* d = e; d != last; ++d) {
-      exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*d - '0'), 100000);
+  if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+    ++k;
+    const bool negativeExponent = k < n && s[k] == '-';
+    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+    const std::size_t exponentStart = k;
+    for (; k < n && IsDigit(s[k]); ++k) {
+      exponent = std::min<std::ptrdiff_t>(exponent * 10 + (s[k] - '0'), 100000);
     }
-    if (exponent > 1024) return kNaN;
+    if (k == exponentStart || exponent > 1024) return kNaN;
     if (negativeExponent) exponent = -exponent;
   }
+  if (k != n) return kNaN;
+
+  // The short way: an integer of at most 2^53 and a power of ten of at most 10^22 are both exact,
+  // so the one multiplication or division rounds correctly, as a full conversion would.
+  const std::ptrdiff_t power = exponent - fracDigits;
+  if (!tooMany && digits <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
+    const auto whole = static_cast<double>(digits);
+    const double value =
+        power >= 0 ? whole * kExactPowersOfTen[power] : whole / kExactPowersOfTen[-power];
+    return negative ? -value : value;
+  }
+
+  // std::from_chars reads the same grammar but for a leading '+', and it reports a literal that
+  // underflows to zero as out of range.
+  const char* first = s + (s[0] == '+' ? 1 : 0);
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(first, s + n, value, std::chars_format::general);
+  if (ptr != s + n) return kNaN;
   if (ec == std::errc()) return value;
+  if (ec != std::errc::result_out_of_range) return kNaN;
   return OutOfRange(s, n, exponent);
 }
 

@@ -112,6 +112,34 @@ INSTANTIATE_TEST_SUITE_P(Layout, ParseTest,
                                          ParseCase{u"-1e300T", kNaN}, ParseCase{u"1e308k", kNaN},
                                          ParseCase{u"1e-300p", 1e-300 / 1e12}));
 
+// Against std::from_chars on many literals of the shapes people type and a few more: up to 20
+// digits with the full stop anywhere, and an exponent that carries the value in and out of the
+// range where integer digits and an exact power of ten give the result directly.
+TEST(ParseEngValue, ReadsLiteralsAsStdFromChars) {
+  std::mt19937_64 random(7243);
+  std::uniform_int_distribution<int> length(1, 20);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int trial = 0; trial < 100000; ++trial) {
+    std::string literal = trial % 2 == 0 ? "" : "-";
+    const int n = length(random);
+    const int point = std::uniform_int_distribution<int>(0, n)(random);
+    for (int i = 0; i < n; ++i) {
+      if (i == point) literal += '.';
+      literal += static_cast<char>('0' + digit(random));
+    }
+    if (trial % 3 != 0) {
+      literal += 'e';
+      literal += std::to_string(exponent(random));
+    }
+    double expected = 0;
+    const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), expected);
+    ASSERT_EQ(result.ec, std::errc()) << literal;
+    ASSERT_TRUE(SameDouble(ParseEngValue(std::u16string(literal.begin(), literal.end())), expected))
+        << literal;
+  }
+}
+
 // Every prefix letter, in both scripts: the small ones divide by a power of ten, the large ones
 // multiply. 6.8 and 3.6 between them tell a division from a multiplication by the reciprocal for
 // each of the four small prefixes.
