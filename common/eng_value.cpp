@@ -8,8 +8,8 @@
 #include <limits>
 #include <system_error>
 
-// Numbers are read and written with std::from_chars / std::to_chars only: they ignore the C
-// library's locale, which Qt sets from the environment, so the full stop is the decimal separator
+// Digits are read and written here or by std::from_chars / std::to_chars, never through the C
+// library's locale, which Qt sets from the environment: the full stop is the decimal separator
 // everywhere.
 
 namespace {
@@ -200,7 +200,7 @@ bool IsExactHalf(double value, int decimals) {
 // The common case done in integers, exactly: for at most three places and a magnitude below 2^50,
 // value = m * 2^-s with m below 2^53 and s at least 3, so value * 10^places = m * 10^places * 2^-s
 // with m * 10^places below 2^63. Adding half of 2^s before the shift rounds halves away from zero.
-// Returns 0 when the value is not such a case. buf needs room for 20 characters.
+// Returns 0 when the value is not such a case. buf needs room for 21 characters.
 std::size_t WriteFixedShort(char* buf, double value, int decimals) {
   constexpr double kLimit = 1125899906842624.0;  // 2^50
   if (decimals < 0 || decimals > 3 || !(std::fabs(value) < kLimit)) return 0;

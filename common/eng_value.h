@@ -14,4 +14,5 @@ double ParseEngValue(std::u16string_view text);
 std::u16string FormatEngValue(double value, std::int32_t width, std::int32_t decimals);
 
 // Fixed-point text right-aligned in width characters (never cut); NaN shows as asterisks.
+// Exact binary halves round away from zero; negative decimals count as 0.
 std::u16string FormatFixedWidth(double value, std::int32_t width, std::int32_t decimals);
