@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -103,6 +104,7 @@ class TestFormMain : public QObject {
     QVERIFY(FormMain->EditH->isVisible() && FormMain->LabelH->isVisible());
     QVERIFY(!FormMain->ButtonPrint->isEnabled());
     QVERIFY(!FormMain->ButtonCopy->isEnabled());
+    QCOMPARE(FocusName(), QStringLiteral("EditFo"));
 
     QVERIFY(CalcState.IsLPF);
     QVERIFY(!CalcState.EqualMode);
@@ -442,10 +444,14 @@ class TestFormMain : public QObject {
     list->lineEdit()->selectAll();
     QTest::keyClicks(list, typed);
     QCOMPARE(list->currentText(), typed);
+    const int index = list->currentIndex();
+    QSignalSpy indexChanges(list, &QComboBox::currentIndexChanged);
     QTest::keyClick(list, Qt::Key_Return);
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(list->currentText(), typed);
     QCOMPARE(list->count(), 8);
+    QCOMPARE(list->currentIndex(), index);
+    QCOMPARE(indexChanges.count(), 0);
     QCOMPARE(FocusName(), QStringLiteral("ComboBoxER"));
   }
 
