@@ -7,6 +7,8 @@
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Corvane"));
+  // Ties the windows to the installed launcher entry and its icon.
+  setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -56,6 +56,31 @@ class TestApplication : public QObject {
     QCOMPARE(QApplication::focusWidget(), FormMain->EditQ);
   }
 
+  // A request so extreme that the design itself divides by zero: the command ends where the
+  // error arose, and the window is left as the design left it.
+  void errorInTheDesignEndsTheCommand() {
+    Click(FormMain->ButtonCalc);
+    QVERIFY(FormMain->ButtonPrint->isEnabled());
+    TypeInto(FormMain->EditFo, QStringLiteral("1e300"));
+    Click(FormMain->ButtonCalc);
+
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QCOMPARE(Recorder->Boxes.front().Icon, QMessageBox::Critical);
+    QVERIFY(Recorder->Boxes.front().Text.contains(QStringLiteral("ゼロ除算")));
+    QVERIFY(CalcState.FromDesign);
+    QVERIFY(CalcState.ResultValid);
+    QVERIFY(FormMain->EditFor->text().isEmpty());
+    QVERIFY(FormMain->EditR1->text().isEmpty());
+    // The command did not reach its end, so Print and Copy keep their earlier state.
+    QVERIFY(FormMain->ButtonPrint->isEnabled());
+    QVERIFY(FormMain->ButtonCopy->isEnabled());
+
+    TypeInto(FormMain->EditFo, QStringLiteral("1k"));
+    Click(FormMain->ButtonCalc);
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QCOMPARE(FormMain->EditFor->text(), QStringLiteral("967.512"));
+  }
+
   void errorInAnEventFromTheLoopIsShownAndTheLoopGoesOn() {
     int laterEvents = 0;
     QTimer::singleShot(0, FormMain, [] { throw std::runtime_error("from a timer"); });

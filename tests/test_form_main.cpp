@@ -236,6 +236,17 @@ class TestFormMain : public QObject {
     }
   }
 
+  void diagramsAndIconFromTheResources() {
+    for (QLabel* image :
+         {FormMain->ImageLPF, FormMain->ImageLPF2, FormMain->ImageHPF, FormMain->ImageHPF2}) {
+      QCOMPARE(image->pixmap().size(), QSize(229, 113));
+      QVERIFY(!image->hasScaledContents());
+      QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    }
+    const QList<QSize> sizes = FormMain->windowIcon().availableSizes();
+    for (const int size : {16, 24, 32, 48, 256}) QVERIFY(sizes.contains(QSize(size, size)));
+  }
+
   void eSeriesLists() {
     const QStringList items = {"3", "6", "12", "24", "48", "96", "192", "∞"};
     for (QComboBox* list : {FormMain->ComboBoxER, FormMain->ComboBoxEC}) {
