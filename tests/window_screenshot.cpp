@@ -40,6 +40,7 @@ void DesignHighPassEqual() {
   QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
 }
 
+// 0 stands for the whole screen.
 void PrintWindowId(WId id) {
   std::array<char, 32> text{};
   char* end = std::to_chars(text.data(), text.data() + text.size(), id).ptr;
@@ -62,6 +63,13 @@ int main(int argc, char* argv[]) {
     DesignLowPassWithGain();
   } else if (scenario == "hpf-equal") {
     DesignHighPassEqual();
+  } else if (scenario == "warning") {
+    // The warning box is modal: announce the whole screen while it is up.
+    Type(FormMain->EditFo, QString());
+    QTimer::singleShot(300, [] { PrintWindowId(0); });
+    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+    QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
+    return 0;
   } else if (scenario != "start") {
     return 2;
   }
