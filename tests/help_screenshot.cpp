@@ -3,13 +3,12 @@
 //
 //   help_screenshot first FILE.png    the help window as placed by its first showing
 //   help_screenshot beside FILE.png   the help window moved beside the main window
-//   help_screenshot narrow FILE.png   the help window made narrow and scrolled sideways
+//   help_screenshot narrow FILE.png   the help window made narrow: long lines run on, unwrapped
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -40,8 +39,6 @@ int main(int argc, char* argv[]) {
       const QRect main = FormMain->frameGeometry();
       FormHelp->move(main.right() + 12, main.top());
       FormHelp->resize(300, 200);
-      QScrollBar* sideways = FormHelp->Memo1->horizontalScrollBar();
-      QTimer::singleShot(600, FormHelp, [sideways] { sideways->setValue(sideways->maximum()); });
     }
   });
   int result = 1;
