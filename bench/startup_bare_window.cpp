@@ -100,21 +100,21 @@ const char* const kDiagrams[] = {"lpf2", "hpf2", "hpf", "lpf"};
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void AddLabels(QWidget* window) {
-  for (const LabelSpec& spec : kLabels) {
-    auto* label = new QLabel(Text(spec.caption), window);
-    label->setGeometry(spec.left, spec.top, spec.width, 13);
-    label->setAlignment(spec.alignment | Qt::AlignTop);
-    if (spec.hint != nullptr) label->setToolTip(Text(spec.hint));
-    label->setVisible(spec.visible);
+  for (const LabelSpec& entry : kLabels) {
+    auto* label = new QLabel(Text(entry.caption), window);
+    label->setGeometry(entry.left, entry.top, entry.width, 13);
+    label->setAlignment(entry.alignment | Qt::AlignTop);
+    if (entry.hint != nullptr) label->setToolTip(Text(entry.hint));
+    label->setVisible(entry.visible);
   }
 }
 
 void AddEdits(QWidget* window) {
-  for (const EditSpec& spec : kEdits) {
-    auto* edit = new QLineEdit(Text(spec.text), window);
-    edit->setGeometry(spec.left, spec.top, spec.width, 21);
-    if (spec.hint != nullptr) edit->setToolTip(Text(spec.hint));
-    edit->setVisible(spec.visible);
+  for (const EditSpec& entry : kEdits) {
+    auto* edit = new QLineEdit(Text(entry.text), window);
+    edit->setGeometry(entry.left, entry.top, entry.width, 21);
+    if (entry.hint != nullptr) edit->setToolTip(Text(entry.hint));
+    edit->setVisible(entry.visible);
   }
 }
 
@@ -156,12 +156,12 @@ void AddDiagrams(QWidget* window) {
 }
 
 void AddButtons(QWidget* window) {
-  for (const ButtonSpec& spec : kButtons) {
-    auto* button = new QPushButton(Text(spec.caption), window);
-    button->setGeometry(spec.left, spec.top, spec.width, 25);
+  for (const ButtonSpec& entry : kButtons) {
+    auto* button = new QPushButton(Text(entry.caption), window);
+    button->setGeometry(entry.left, entry.top, entry.width, 25);
     button->setAutoDefault(false);
-    if (spec.hint != nullptr) button->setToolTip(Text(spec.hint));
-    button->setEnabled(spec.enabled);
+    if (entry.hint != nullptr) button->setToolTip(Text(entry.hint));
+    button->setEnabled(entry.enabled);
   }
 }
 
