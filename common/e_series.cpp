@@ -73,9 +73,10 @@ double RoundToESeries(double x, std::int32_t n) {
                        ? kDecadeFactors[e - kFirstExactDecade]
                        : std::exp(static_cast<double>(e) * kTenExp);
 
+  // At the bottom of the subnormal range the Exp-based factor underflows to zero. Tested before
+  // the division, which would leave the division-by-zero flag set for the caller's checked step.
+  if (p == 0) return x;
   const double h = a / p;
-  // At the bottom of the subnormal range the Exp-based factor underflows to zero.
-  if (!std::isfinite(h)) return x;
 
   // The rounded index; the neighbour on h's side then decides by the geometric midpoint.
   const double m = Round(static_cast<double>(n) * Log10(h));

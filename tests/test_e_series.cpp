@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/e_series.h"
+#include "common/fp_checked.h"
+#include "common/fp_exceptions.h"
 
 namespace {
 
@@ -207,6 +209,33 @@ TEST(RoundToESeries, AnyTypedSeriesNumberIsSafe) {
       EXPECT_EQ(RoundToESeries(-x, b.n), -r);
       if (x >= 1e-300) {
         EXPECT_LE(std::fabs(std::log10(r / x)), b.maxLog10Error) << x << " in E" << b.n;
+      }
+    }
+  }
+}
+
+// The design rounds every part as one checked step, which raises on any invalid-operation,
+// division-by-zero or overflow flag that the rounding leaves set. A value whose result is finite
+// must leave none, down to the bottom of the subnormal range, where the value comes back as it is.
+TEST(RoundToESeries, LeavesNoFloatingPointErrorForAFiniteResult) {
+  SetFloatingPointExceptionMask();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    double x;
+    double expected;  // NaN: any finite value
+  };
+  const double any = std::numeric_limits<double>::quiet_NaN();
+  for (int n : {1, 3, 12, 24, 192, INT_MAX}) {
+    for (Case c : {Case{tiny, tiny}, Case{2 * tiny, 2 * tiny}, Case{3 * tiny, any},
+                   Case{1e-320, any}, Case{1e-300, any}, Case{4.7e-9, any}, Case{1e300, any}}) {
+      for (double sign : {1.0, -1.0}) {
+        double r = 0;
+        EXPECT_NO_THROW(r = CheckedCall(RoundToESeries, sign * c.x, n))
+            << sign * c.x << " in E" << n;
+        EXPECT_TRUE(std::isfinite(r)) << sign * c.x << " in E" << n;
+        if (!std::isnan(c.expected)) {
+          EXPECT_EQ(r, sign * c.expected) << sign * c.x << " in E" << n;
+        }
       }
     }
   }
