@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                      1073.02, 0.005, 1.0, 0, 0.74162, 5e-6, true},
         AnalysisCase{"hpf_follower", Hpf, false, 1.0, 10 * k, 22 * k, kNaN, kNaN, 10 * n, 10 * n,
                      1073.02, 0.005, 1.0, 0, 0.74162, 5e-6, true},
+        // Unequal parts with gain tell the modes apart: high-pass t1 and t3 are low-pass t3 and t1.
+        AnalysisCase{"hpf_gain_unequal", Hpf, false, 2.0, 22 * k, 11 * k, 10 * k, 10 * k, 10 * n,
+                     10 * n, 1023.09, 0.005, 2.0, 0, 0.471405, 5e-7, true},
+        AnalysisCase{"lpf_gain_unequal", Lpf, false, 2.0, 22 * k, 11 * k, 10 * k, 10 * k, 10 * n,
+                     10 * n, 1023.09, 0.005, 2.0, 0, 1.414214, 5e-7, true},
         // An even number of negative values among R1, R2, C1, C2 analyses as the magnitudes.
         AnalysisCase{"even_negatives", Lpf, false, 1.0, -10 * k, 10 * k, kNaN, kNaN, -22 * n,
                      10 * n, 1073.02, 0.005, 1.0, 0, 0.74162, 5e-6, true},
