@@ -4,6 +4,10 @@
 #
 #   print_test.sh PATH/TO/print_probe
 #
+# Each run of the probe is limited to CORVANE_PROBE_SECONDS (60); the server is stopped by its
+# process id and this run's files, /etc/cups/cups-pdf-corvane<pid>.conf included, are removed on
+# every way out.
+#
 # Checks that one print is one job under the title "3re_Dovazo" that cups-pdf turns into a page,
 # that a cancelled dialog leaves no job, that a job the queue refuses is an error, and, printing
 # into PDF files through the same code, where the text lands on the paper: the top of the first
@@ -15,13 +19,18 @@ probe=$1
 queue=corvane-pdf
 margin_pt=56.693 # 20 mm
 tolerance_pt=0.5
+# Every step is bounded well inside the test's own time limit: a run killed from outside cannot
+# clean up after itself.
+probe_seconds=${CORVANE_PROBE_SECONDS:-60}
+# No display on a build machine: the probe's windows (the print dialog) need none.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 if [ "$(id -u)" -ne 0 ]; then
   # cupsd runs its backends as root only when it is root itself, and cups-pdf needs that.
   echo "SKIP: printing through CUPS needs root"
   exit 77
 fi
-for tool in cupsd lpadmin lpstat cupsreject cupsaccept pdftotext pdffonts pdfinfo; do
+for tool in cupsd lpadmin lpstat cupsreject cupsaccept pdftotext pdffonts pdfinfo timeout; do
   command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh)"; exit 1; }
 done
@@ -40,16 +49,47 @@ chmod 0777 "$work/out" "$work/cups-pdf-spool"
 instance=corvane$$
 cups_pdf_conf=/etc/cups/cups-pdf-$instance.conf
 cupsd_pid=
+probe_pid=
+
+# Settings left behind by an earlier run that was killed outright (its shell no longer runs).
+for stale in /etc/cups/cups-pdf-corvane*.conf; do
+  [ -e "$stale" ] || continue
+  stale_pid=${stale#/etc/cups/cups-pdf-corvane}
+  stale_pid=${stale_pid%.conf}
+  case $stale_pid in '' | *[!0-9]*) continue ;; esac
+  kill -0 "$stale_pid" 2>/dev/null || rm -f "$stale"
+done
 
 cleanup() {
+  if [ -n "$probe_pid" ]; then
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+  fi
   if [ -n "$cupsd_pid" ]; then
     kill "$cupsd_pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$cupsd_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$cupsd_pid" 2>/dev/null || true
     wait "$cupsd_pid" 2>/dev/null || true
   fi
   rm -f "$cups_pdf_conf"
   rm -rf "$work"
 }
+# Also runs when a signal ends the script.
 trap cleanup EXIT
+
+# The probe, never left running: a hang counts as a failure (status 124), and the clean-up ends
+# one that is still running.
+run_probe() {
+  timeout -k 5 "$probe_seconds" "$probe" "$@" &
+  probe_pid=$!
+  local rc=0
+  wait "$probe_pid" || rc=$?
+  probe_pid=
+  return "$rc"
+}
 
 fail() {
   echo "FAIL: $*"
@@ -126,7 +166,7 @@ wait_jobs_done() {
 }
 
 # --- One print is one job under the document name, and cups-pdf writes its page.
-"$probe" queue "$queue" || fail "printing on $queue failed"
+run_probe queue "$queue" || fail "printing on $queue failed"
 wait_jobs_done
 [ "$(job_count completed)" -eq 1 ] || fail "expected one completed job, found $(job_count completed)"
 grep -q " 3re_Dovazo\$" "$work/log/page_log" || fail "page_log holds no job named 3re_Dovazo"
@@ -141,7 +181,7 @@ pages=$(pdfinfo "$(find "$work/out" -name '*.pdf')" | awk '/^Pages:/ {print $2}'
 echo "ok: one job 3re_Dovazo on $queue, one page written by cups-pdf"
 
 # --- A cancelled print dialog leaves no job.
-"$probe" cancel "$queue" || fail "the cancelled print did not end cleanly"
+run_probe cancel "$queue" || fail "the cancelled print did not end cleanly"
 sleep 1
 [ "$(job_count all)" -eq 1 ] || fail "the cancelled dialog left a job in the queue"
 [ "$(pdf_count)" -eq 1 ] || fail "the cancelled dialog printed a page"
@@ -150,7 +190,7 @@ echo "ok: cancelled dialog, no job"
 # --- A job that the queue refuses is an error, not a silent success.
 cupsreject "$queue"
 rc=0
-"$probe" queue "$queue" 2>"$work/refused.err" || rc=$?
+run_probe queue "$queue" 2>"$work/refused.err" || rc=$?
 refused=$(grep PrintError "$work/refused.err" || cat "$work/refused.err")
 cupsaccept "$queue"
 [ "$rc" -eq 3 ] || fail "a refused job gave exit status $rc, expected a PrintError: $refused"
@@ -160,7 +200,7 @@ echo "ok: refused job reported: $refused"
 
 # --- A job that cannot begin is an error too.
 rc=0
-"$probe" pdf "$work/no-such-dir/report.pdf" 2>"$work/begin.err" || rc=$?
+run_probe pdf "$work/no-such-dir/report.pdf" 2>"$work/begin.err" || rc=$?
 [ "$rc" -eq 3 ] && grep -q '開始できませんでした' "$work/begin.err" ||
   fail "a job that could not begin gave exit status $rc: $(cat "$work/begin.err")"
 echo "ok: a job that cannot begin is reported: $(grep PrintError "$work/begin.err")"
@@ -210,7 +250,7 @@ report_words="$report_words fo = 967.512Hz Q = 1.003 H= 1.000"
 for border in "0 0 0 0" "7.5 12.25 5 5" "19 3 0 0"; do
   pdf=$work/pdf/report.pdf
   # shellcheck disable=SC2086
-  "$probe" pdf "$pdf" $border || fail "printing into $pdf failed"
+  run_probe pdf "$pdf" $border || fail "printing into $pdf failed"
   echo "border $border mm:"
   check_first_lines "$pdf" || fail "the first line is not 20 mm from the paper's edges"
   got=$(words "$pdf" | cut -f 7 | tr '\n' ' ' | sed 's/ $//')
@@ -218,7 +258,7 @@ for border in "0 0 0 0" "7.5 12.25 5 5" "19 3 0 0"; do
 done
 echo "ok: the report starts 20 mm from the left and top edges of the paper"
 
-"$probe" twice "$work/pdf/first.pdf" "$work/pdf/second.pdf" || fail "printing twice failed"
+run_probe twice "$work/pdf/first.pdf" "$work/pdf/second.pdf" || fail "printing twice failed"
 for pdf in "$work/pdf/first.pdf" "$work/pdf/second.pdf"; do
   pdffonts "$pdf" | grep -q IPAMincho || fail "$pdf is not printed in IPAMincho: $(pdffonts "$pdf")"
 done
@@ -226,7 +266,7 @@ cmp <(words "$work/pdf/first.pdf") <(words "$work/pdf/second.pdf") ||
   fail "the second print differs from the first"
 echo "ok: two prints in a row, both in IPAMincho, the same"
 
-"$probe" long "$work/pdf/long.pdf" 5 5 5 15 || fail "printing the long text failed"
+run_probe long "$work/pdf/long.pdf" 5 5 5 15 || fail "printing the long text failed"
 check_first_lines "$work/pdf/long.pdf" || fail "a page does not start 20 mm from the paper's edges"
 expected=$(for i in $(seq 1 120); do printf 'line%03d\n' "$i"; done)
 [ "$(words "$work/pdf/long.pdf" | cut -f 7)" = "$expected" ] ||
