@@ -97,6 +97,13 @@ class TestFormHelp : public QObject {
     QCOMPARE(FormHelp->parentWidget(), FormMain);  // owned: no taskbar button, kept in front
     QVERIFY(!FormHelp->isVisible());               // created hidden
     QVERIFY(FormHelp->minimumSize() != FormHelp->maximumSize());  // sizeable
+    const Qt::WindowFlags frame = FormHelp->windowFlags();
+    QCOMPARE(frame & Qt::WindowType_Mask, Qt::Window);  // neither a dialog nor a tool window
+    for (const Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint}) {
+      QVERIFY2(frame.testFlag(hint), qPrintable(QString::number(int(hint), 16)));
+    }
+    QVERIFY(!frame.testFlag(Qt::WindowStaysOnTopHint));  // in front of its owner only
     QCOMPARE(FormHelp->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(FormHelp->font().pixelSize(), 11);
     QCOMPARE(QFontInfo(FormHelp->Memo1->font()).pixelSize(), 11);
