@@ -128,6 +128,27 @@ class TestReportOutput : public QObject {
     QCOMPARE(Words(printed), Words(QGuiApplication::clipboard()->text()));
   }
 
+  // The report is taken at the click: what is typed while the dialog is open is not printed.
+  void printTakesTheReportBeforeTheDialog() {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    SetPrintDialogStep([&pdf](QPrinter& printer) {
+      FormMain->EditFor->setText(QStringLiteral("typed-during-dialog"));
+      printer.setOutputFileName(pdf);
+      return true;
+    });
+    Click(FormMain->ButtonPrint);
+
+    QProcess extract;
+    extract.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    QCOMPARE(extract.exitCode(), 0);
+    QCOMPARE(Words(QString::fromUtf8(extract.readAllStandardOutput())), Words(kAnalysedHpfReport));
+  }
+
   // The real dialog, cancelled: nothing printed, nothing changed, and the same dialog the next
   // time.
   void cancelledPrintDialogPrintsNothing() {
