@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -74,14 +76,22 @@ void BuildBox(QMessageBox& box, const QString& text, QMessageBox::Icon kind,
   if (buttons.testFlag(QMessageBox::Ok)) box.setDefaultButton(QMessageBox::Ok);
 }
 
+// Widths of the frame and title bar around a top-level window as the window system has told
+// them; none for a window that has not yet appeared.
+QMargins FrameMarginsOf(const QWidget& window) {
+  if (Hooks.FrameMargins) return Hooks.FrameMargins(window);
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 // A message box works out its size only as it is shown, so show it once where nobody sees it.
-// The frame is known once the box has had a platform window, so it is read after hiding.
-QSize OuterSizeOf(QMessageBox& box) {
+void LayOut(QMessageBox& box) {
   box.setAttribute(Qt::WA_DontShowOnScreen, true);
   box.show();
   box.hide();
   box.setAttribute(Qt::WA_DontShowOnScreen, false);
-  return box.frameGeometry().size();
 }
 
 }  // namespace
@@ -157,9 +167,16 @@ int CenteredMessageDlg(const QString& text, QMessageBox::Icon kind,
   const TScreenRect windowRect = WindowRectOf(*window);
   QMessageBox box(window);
   BuildBox(box, text, kind, buttons);
-  const QSize size = OuterSizeOf(box);
+  LayOut(box);
+  // A window system that frames a window only as it appears will frame the box as it framed
+  // the window the box is centred on.
+  QMargins frame = FrameMarginsOf(box);
+  if (frame.isNull()) frame = FrameMarginsOf(*window->window());
+  const QSize clientSize = box.geometry().size();
+  const QSize size = clientSize.grownBy(frame);
   const QPoint at =
       PlaceCentredInWorkArea(windowRect, size.width(), size.height(), GetMonitorWorkArea(window));
-  box.move(at);
+  // The client area goes inside the frame whose outer corner is at `at`.
+  box.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), clientSize));
   return ExecMessageBox(box, at);
 }

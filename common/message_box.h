@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -56,6 +57,8 @@ struct TMessageBoxHooks {
   std::function<TScreenRect(const QWidget& window)> WindowRect;
   // Every screen with its work area.
   std::function<std::vector<TMonitorInfo>()> Monitors;
+  // Widths of the frame and title bar around a top-level window.
+  std::function<QMargins(const QWidget& window)> FrameMargins;
   // Shows a built box modally and gives the button that closed it. `at` is the position the
   // box has been moved to; nullopt when the box is left to the toolkit's own placement.
   std::function<int(QMessageBox& box, std::optional<QPoint> at)> Exec;

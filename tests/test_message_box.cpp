@@ -161,6 +161,43 @@ class TestMessageBox : public QObject {
     QVERIFY(shownBox.isNull());
   }
 
+  // Where the window system frames a window only as it appears, the box has no frame yet when
+  // it is placed; it will be framed like the window it is centred on, and the placement counts
+  // that frame in: the framed box is centred, and its client area lies inside the frame.
+  void placementCountsTheFrameIn_data() {
+    QTest::addColumn<TScreenRect>("window");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<int>("bottomEdge");  // where the framed box must end; 0 for no rule
+    QTest::newRow("middle of the screen")
+        << TScreenRect{780, 300, 1140, 693} << QMargins(4, 30, 4, 4) << 0;
+    QTest::newRow("window low: framed bottom on the task bar")
+        << TScreenRect{500, 900, 860, 1293} << QMargins(1, 20, 1, 1) << 1040;
+    QTest::newRow("no frame at all") << TScreenRect{780, 300, 1140, 693} << QMargins() << 0;
+  }
+  void placementCountsTheFrameIn() {
+    QFETCH(TScreenRect, window);
+    QFETCH(QMargins, frame);
+    QFETCH(int, bottomEdge);
+    QWidget owner;
+    TMessageBoxHooks hooks = Screens({Primary}, window);
+    hooks.FrameMargins = [frame](const QWidget& framed) {
+      return qobject_cast<const QMessageBox*>(&framed) != nullptr ? QMargins() : frame;
+    };
+    TMessageRecorder recorder(hooks);
+    Warn(QStringLiteral("回路を実現できません\r\nE系列指定値を大きくしてみてください"), &owner);
+    const TShownBox& box = recorder.Boxes.at(0);
+    const QSize outer = box.Client.size().grownBy(frame);
+    QCOMPARE(box.Client.topLeft(), *box.At + QPoint(frame.left(), frame.top()));
+    if (bottomEdge == 0) {
+      const int windowCentreY = (window.Top + window.Bottom) / 2;
+      QVERIFY(std::abs(box.At->y() + outer.height() / 2 - windowCentreY) <= 1);
+      const int windowCentreX = (window.Left + window.Right) / 2;
+      QVERIFY(std::abs(box.At->x() + outer.width() / 2 - windowCentreX) <= 1);
+    } else {
+      QCOMPARE(box.At->y() + outer.height(), bottomEdge);
+    }
+  }
+
   void lineBreakInTheMessageGivesTwoLines() {
     QWidget window;
     TMessageRecorder recorder(Screens({Primary}, {780, 300, 1140, 693}));

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ struct TShownBox {
   std::optional<QPoint> At;
   QPoint Pos;
   QSize Size;
+  QRect Client;  // the box's client area, frame excluded
   bool HasParent = false;
 };
 
@@ -42,6 +44,7 @@ class TMessageRecorder {
       shown.At = at;
       shown.Pos = box.pos();
       shown.Size = box.frameGeometry().size();
+      shown.Client = box.geometry();
       shown.HasParent = box.parentWidget() != nullptr;
       Boxes.push_back(shown);
       return static_cast<int>(QMessageBox::Ok);
