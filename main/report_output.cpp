@@ -38,6 +38,8 @@ void PrintReport() {
   const QString report = BuildReportText();
   if (FormMain->PrintDialog1 == nullptr) {
     FormMain->PrintDialog1 = new QPrintDialog(&CurrentPrinter(), FormMain);
+    // The report always prints whole, so a page range would be ignored: don't offer one.
+    FormMain->PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
   }
   PrintText(report, FormMain->PrintDialog1);
 }

@@ -170,6 +170,7 @@ class TestReportOutput : public QObject {
     QCOMPARE(shown, 1);
     QPrintDialog* const dialog = FormMain->PrintDialog1;
     QVERIFY(dialog != nullptr);
+    QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintPageRange));
     Click(FormMain->ButtonPrint);
     QCOMPARE(shown, 2);
     QCOMPARE(FormMain->PrintDialog1, dialog);
