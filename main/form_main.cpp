@@ -293,6 +293,10 @@ void TFormMain::ConnectHandlers() {
   for (QLineEdit* edit : NavigationEdits()) edit->installEventFilter(this);
   for (QComboBox* list : {ComboBoxER, ComboBoxEC}) list->installEventFilter(this);
   Label19->installEventFilter(this);
+  for (QPushButton* button :
+       {ButtonClr, ButtonCalc, ButtonTF, ButtonPrint, ButtonCopy, ButtonExit}) {
+    button->installEventFilter(this);
+  }
 
   connect(ButtonCalc, &QPushButton::clicked, this, [this] { ButtonCalcClick(ButtonCalc); });
   connect(ButtonTF, &QPushButton::clicked, this, [this] { ButtonTFClick(ButtonTF); });
@@ -381,6 +385,15 @@ bool TFormMain::focusNextPrevChild(bool next) {
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    // Enter presses the focused button, as Space does and as on the Windows desktop; it is never
+    // passed on to a default button of the window.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+      if (keyEvent.key() == Qt::Key_Return || keyEvent.key() == Qt::Key_Enter) {
+        button->click();
+        return true;
+      }
+      return QWidget::eventFilter(watched, event);
+    }
     // The combo boxes keep Up and Down for their lists: only the edits navigate.
     const bool isEdit = qobject_cast<QLineEdit*>(watched) != nullptr;
     std::uint16_t key = VirtualKeyOf(keyEvent);

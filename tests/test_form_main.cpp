@@ -311,16 +311,32 @@ class TestFormMain : public QObject {
     for (QPushButton* button : FormMain->findChildren<QPushButton*>()) {
       QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
     }
-    // Enter and Escape on a focused check box or button start nothing and close nothing.
+    // Enter and Escape on a focused check box start nothing and close nothing; neither does
+    // Escape on a focused button.
     FormMain->CheckBoxR1eqR2->setFocus();
     QTest::keyClick(FormMain->CheckBoxR1eqR2, Qt::Key_Return);
     QTest::keyClick(FormMain->CheckBoxR1eqR2, Qt::Key_Escape);
     FormMain->ButtonTF->setFocus();
-    QTest::keyClick(FormMain->ButtonTF, Qt::Key_Return);
     QTest::keyClick(FormMain->ButtonTF, Qt::Key_Escape);
     QVERIFY(Recorder->Boxes.empty());
     QVERIFY(!CalcState.FromDesign && !CalcState.ResultValid);
     QVERIFY(FormMain->isVisible());
+  }
+
+  // Enter (either key) presses the focused button itself, and only that one.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+  void enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    FormMain->ButtonTF->setFocus();
+    QTest::keyClick(FormMain->ButtonTF, static_cast<Qt::Key>(key));
+    QCOMPARE(Recorder->Texts(),
+             QStringList{QStringLiteral("R1,R2,C1,C2 に値をセットしてください")});
+    QVERIFY(!CalcState.FromDesign);
+    QVERIFY(FormMain->EditFo->text() == QStringLiteral("1k"));
   }
 
   // The tab order of the table, as Tab walks it in the start state.
