@@ -17,7 +17,7 @@ struct TCalcState {
   double R4 = 0;
   double FoIn = 0;  // the request of the last design command
   double QIn = 0;
-  double HIn = 0;  // at least 1 once a design command has run
+  double HIn = 0;    // at least 1 once a design command has run
   double R1Raw = 0;  // working values of the design and the analysis command
   double R2Raw = 0;
   double R3Raw = 0;

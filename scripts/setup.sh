@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks (locales: a decimal-comma locale for the number text tests)
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev locales
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev locales
   # the window
   qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin desktop-file-utils
   # fonts standing in for the Windows faces
