@@ -246,6 +246,38 @@ class TestCommands : public QObject {
         << "12" << QStringList{"  1.061k", "  1.000",  "  2.000",  " 15.000n", " 15.000n",
                                " 10.000k", " 10.000k", " 10.000k", " 10.000k"}
         << NoMessage;
+    // E3 rounds R4 to 10k, so the shown Q is exactly 1 and the ratio is the requested Q.
+    QTest::newRow("requested Q exactly 1.3 times the shown: no warning")
+        << true << true << "1.3"
+        << "1.0"
+        << "3"
+        << "∞" << QStringList{"  1.000k", "  1.000",  "  2.000",  " 15.915n", " 15.915n",
+                              " 10.000k", " 10.000k", " 10.000k", " 10.000k"}
+        << NoMessage;
+    // E3 rounds R4 to 10k, so the shown Q is exactly 1 and the ratio is the requested Q.
+    QTest::newRow("requested Q just above 1.3 times the shown: warned")
+        << true << true << "1.31"
+        << "1.0"
+        << "3"
+        << "∞" << QStringList{"  1.000k", "  1.000",  "  2.000",  " 15.915n", " 15.915n",
+                              " 10.000k", " 10.000k", " 10.000k", " 10.000k"}
+        << QErrorTooLarge;
+    // E3 rounds R4 to 10k, so the shown Q is exactly 1 and the ratio is the requested Q.
+    QTest::newRow("requested Q exactly 0.76923 of the shown: no warning")
+        << true << true << "0.76923"
+        << "1.0"
+        << "3"
+        << "∞" << QStringList{"  1.000k", "  1.000",  "  2.000",  " 15.915n", " 15.915n",
+                              " 10.000k", " 10.000k", " 10.000k", " 10.000k"}
+        << NoMessage;
+    // E3 rounds R4 to 10k, so the shown Q is exactly 1 and the ratio is the requested Q.
+    QTest::newRow("requested Q just below 0.76923 of the shown: warned")
+        << true << true << "0.7692"
+        << "1.0"
+        << "3"
+        << "∞" << QStringList{"  1.000k", "  1.000",  "  2.000",  " 15.915n", " 15.915n",
+                              " 10.000k", " 10.000k", " 10.000k", " 10.000k"}
+        << QErrorTooLarge;
     QTest::newRow("shown Q too high: warned, results stay")
         << false << false << "0.707"
         << "2.5"
