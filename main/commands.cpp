@@ -37,9 +37,6 @@ void EnableOutputButtons() {
   FormMain->ButtonCopy->setEnabled(CalcState.ResultValid);
 }
 
-// The design's own rule: a follower has H exactly 1 outside the equal-component mode.
-bool DesignHasGainResistors() { return !(CalcState.HIn == 1 && !CalcState.EqualMode); }
-
 // The checks of the request, in their order; the first that fails shows its message.
 bool DesignRequestAccepted() {
   if (std::isnan(CalcState.FoIn)) {
@@ -117,7 +114,8 @@ void RunDesign() {
   CalcCircuitConstants(CalcState.FoIn, CalcState.QIn, CalcState.HIn, CalcState.ESeriesR,
                        CalcState.ESeriesC, CalcState.IsLPF);
   // A negative R4 cannot be bought: such a design has no result.
-  if (CalcState.ResultValid && DesignHasGainResistors() && CalcState.R4 < 0) {
+  if (CalcState.ResultValid && !IsFollowerDesign(CalcState.HIn, CalcState.EqualMode) &&
+      CalcState.R4 < 0) {
     CalcState.ResultValid = false;
   }
   if (CalcState.ResultValid) ShowResults();
@@ -190,7 +188,7 @@ void UpdateCircuitView() {
   TFormMain& f = *FormMain;
   CalcState.EqualMode = f.CheckBoxR1eqR2->isChecked();
   const double h = ParseField(f.EditH);  // read also while hidden
-  const bool withGain = h > 1 || CalcState.EqualMode;
+  const bool withGain = ShowsGainResistors(h, CalcState.EqualMode);
   CalcState.IsLPF = f.RadioButtonLpf->isChecked();
 
   f.LabelR3->setVisible(withGain);

@@ -156,6 +156,10 @@ void DesignHighPassWithGain(const DesignInput& in, TCalcState& s) {
 
 }  // namespace
 
+bool IsFollowerDesign(double H, bool equalMode) { return H == 1.0 && !equalMode; }
+
+bool ShowsGainResistors(double h, bool equalMode) { return equalMode || h > 1.0; }
+
 void SetReferenceImpedanceReader(std::function<std::u16string()> reader) {
   ReferenceReader = std::move(reader);
 }
@@ -188,8 +192,7 @@ void CalcCircuitConstants(double fo, double Q, double H, std::int32_t ESeriesR,
   s.R1Raw = ReadReferenceImpedance();
   s.R1 = in.rR(s.R1Raw);
 
-  // No gain resistors only for unity gain outside the equal-component form.
-  const bool follower = H == 1.0 && !s.EqualMode;
+  const bool follower = IsFollowerDesign(H, s.EqualMode);
   if (IsLPF) {
     if (follower) {
       DesignLowPassFollower(in, s);

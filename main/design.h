@@ -16,6 +16,14 @@ struct QuadraticRoots {
   bool Complex;
 };
 
+// A design without gain resistors (a voltage follower): unity gain outside the equal-component
+// form. Every other design has R3 and R4.
+bool IsFollowerDesign(double H, bool equalMode);
+
+// Whether the window shows the gain resistors R3 and R4 for the H entry's value: in the
+// equal-component form, or for an H above 1 (NaN, an empty or unreadable entry, is no gain).
+bool ShowsGainResistors(double h, bool equalMode);
+
 // Roots of a*x^2 + b*x + c = 0, formed without cancellation.
 QuadraticRoots SolveQuadratic(double a, double b, double c);
 

@@ -2,6 +2,7 @@
 
 #include "common/eng_value.h"
 #include "main/calc_state.h"
+#include "main/design.h"
 
 namespace {
 
@@ -40,9 +41,8 @@ std::u16string CapacitorLine(const ReportFields& f) {
 }  // namespace
 
 std::u16string BuildReportText(const ReportFields& fields) {
-  // The same rule by which the window shows R3 and R4: NaN (empty or unreadable H) is no gain.
-  const double h = ParseEngValue(fields.EditH);
-  const bool withGain = CalcState.EqualMode || h > 1.0;
+  // The gain resistors are reported exactly when the window shows them.
+  const bool withGain = ShowsGainResistors(ParseEngValue(fields.EditH), CalcState.EqualMode);
 
   std::u16string text;
   AppendLine(text, CalcState.IsLPF ? u"2nd LPF" : u"2nd HPF");
