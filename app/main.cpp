@@ -1,6 +1,6 @@
-#include "help/form_help.h"
-#include "main/application.h"
-#include "main/form_main.h"
+#include "windows/application.h"
+#include "windows/form_help.h"
+#include "windows/form_main.h"
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);

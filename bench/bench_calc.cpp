@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/fp_exceptions.h"
-#include "main/analysis.h"
-#include "main/calc_state.h"
-#include "main/design.h"
+#include "engine/analysis.h"
+#include "engine/calc_state.h"
+#include "engine/design.h"
+#include "engine/fp_exceptions.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/e_series.h"
-#include "common/eng_value.h"
+#include "engine/e_series.h"
+#include "engine/eng_value.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "help/form_help.h"
-#include "main/form_main.h"
+#include "windows/form_help.h"
+#include "windows/form_main.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

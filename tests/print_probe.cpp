@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/print_text.h"
-#include "main/calc_state.h"
-#include "main/report_text.h"
+#include "engine/calc_state.h"
+#include "engine/report_text.h"
+#include "windows/print_text.h"
 
 namespace {
 

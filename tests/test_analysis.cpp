@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "common/fp_exceptions.h"
-#include "main/analysis.h"
-#include "main/calc_state.h"
+#include "engine/analysis.h"
+#include "engine/calc_state.h"
+#include "engine/fp_exceptions.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "common/fp_exceptions.h"
-#include "main/application.h"
-#include "main/calc_state.h"
-#include "main/form_main.h"
+#include "engine/calc_state.h"
+#include "engine/fp_exceptions.h"
 #include "window_test_support.h"
+#include "windows/application.h"
+#include "windows/form_main.h"
 
 class TestApplication : public QObject {
   Q_OBJECT

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <memory>
 
-#include "main/calc_state.h"
-#include "main/commands.h"
-#include "main/form_main.h"
+#include "engine/calc_state.h"
 #include "window_test_support.h"
+#include "windows/commands.h"
+#include "windows/form_main.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "common/fp_exceptions.h"
-#include "main/calc_state.h"
-#include "main/design.h"
+#include "engine/calc_state.h"
+#include "engine/design.h"
+#include "engine/fp_exceptions.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/e_series.h"
-#include "common/fp_checked.h"
-#include "common/fp_exceptions.h"
+#include "engine/e_series.h"
+#include "engine/fp_checked.h"
+#include "engine/fp_exceptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "common/eng_value.h"
+#include "engine/eng_value.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "common/message_box.h"
-#include "help/form_help.h"
-#include "main/form_main.h"
 #include "window_test_support.h"
+#include "windows/form_help.h"
+#include "windows/form_main.h"
+#include "windows/message_box.h"
 
 Q_DECLARE_METATYPE(TScreenRect)
 

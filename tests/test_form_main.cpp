@@ -15,11 +15,11 @@
 #include <cmath>
 #include <memory>
 
-#include "help/form_help.h"
-#include "main/calc_state.h"
-#include "main/commands.h"
-#include "main/form_main.h"
+#include "engine/calc_state.h"
 #include "window_test_support.h"
+#include "windows/form_help.h"
+#include "windows/form_main.h"
+#include "windows/main_view.h"
 
 namespace {
 

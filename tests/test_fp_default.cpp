@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/fp_checked.h"
+#include "engine/fp_checked.h"
 
 // This program never sets the exception mask: checked arithmetic then raises nothing, like the
 // processor with every exception masked.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "common/fp_checked.h"
-#include "common/fp_exceptions.h"
+#include "engine/fp_checked.h"
+#include "engine/fp_exceptions.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "common/message_box.h"
 #include "window_test_support.h"
+#include "windows/message_box.h"
 
 Q_DECLARE_METATYPE(TScreenRect)
 

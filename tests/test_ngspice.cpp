@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fp_exceptions.h"
-#include "main/calc_state.h"
-#include "main/design.h"
+#include "engine/calc_state.h"
+#include "engine/design.h"
+#include "engine/fp_exceptions.h"
 
 namespace {
 

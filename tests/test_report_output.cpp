@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "common/print_text.h"
-#include "main/calc_state.h"
-#include "main/form_main.h"
-#include "main/report_output.h"
+#include "engine/calc_state.h"
 #include "window_test_support.h"
+#include "windows/form_main.h"
+#include "windows/print_text.h"
+#include "windows/report_output.h"
 
 namespace {
 

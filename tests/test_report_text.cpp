@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "main/calc_state.h"
-#include "main/report_text.h"
+#include "engine/calc_state.h"
+#include "engine/report_text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "main/calc_state.h"
-#include "main/form_main.h"
-#include "main/version_info.h"
+#include "engine/calc_state.h"
+#include "windows/form_main.h"
+#include "windows/version_info.h"
 
 class TestVersion : public QObject {
   Q_OBJECT

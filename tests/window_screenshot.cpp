@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "help/form_help.h"
-#include "main/application.h"
-#include "main/form_main.h"
+#include "windows/application.h"
+#include "windows/form_help.h"
+#include "windows/form_main.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/message_box.h"
-#include "main/calc_state.h"
-#include "main/form_main.h"
+#include "engine/calc_state.h"
+#include "windows/form_main.h"
+#include "windows/message_box.h"
 
 // One message box as the program put it up.
 struct TShownBox {

@@ -1,4 +1,4 @@
-#include "main/version_info.h"
+#include "windows/version_info.h"
 
 #include <elf.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/fp_checked.h"
+#include "engine/fp_checked.h"
 
 // The three terms of the stage's damping equation 1/Q = t1 + t2 + (1 - H) * t3, shared by the
 // analysis and the design.

@@ -1,4 +1,4 @@
-#include "common/message_box.h"
+#include "windows/message_box.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "common/eng_value.h"
+#include "engine/eng_value.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,10 +1,10 @@
-#include "main/analysis.h"
+#include "engine/analysis.h"
 
 #include <cmath>
 
-#include "common/fp_checked.h"
-#include "main/calc_state.h"
-#include "main/damping_terms.h"
+#include "engine/calc_state.h"
+#include "engine/damping_terms.h"
+#include "engine/fp_checked.h"
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;

@@ -1,4 +1,4 @@
-#include "main/report_output.h"
+#include "windows/report_output.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,9 +6,9 @@
 #include <QPrintDialog>
 #include <stdexcept>
 
-#include "common/print_text.h"
-#include "main/form_main.h"
-#include "main/report_text.h"
+#include "engine/report_text.h"
+#include "windows/form_main.h"
+#include "windows/print_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "common/message_box.h"
+#include "windows/message_box.h"
 
 class QPlainTextEdit;
 

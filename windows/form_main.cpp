@@ -1,4 +1,4 @@
-#include "main/form_main.h"
+#include "windows/form_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,14 +16,9 @@
 #include <array>
 #include <initializer_list>
 
-#include "common/fp_exceptions.h"
-#include "common/message_box.h"
-#include "help/form_help.h"
-#include "main/calc_state.h"
-#include "main/commands.h"
-#include "main/design.h"
-#include "main/report_output.h"
-#include "main/version_info.h"
+#include "engine/design.h"
+#include "windows/message_box.h"
+#include "windows/virtual_keys.h"
 
 TFormMain* FormMain = nullptr;
 
@@ -318,50 +313,6 @@ void TFormMain::ConnectHandlers() {
 std::array<QLineEdit*, 13> TFormMain::NavigationEdits() const {
   return {EditFo, EditQ,  EditH,  EditR1, EditR2, EditR3,  EditFor,
           EditQr, EditHr, EditC1, EditC2, EditR4, EditStdR};
-}
-
-void TFormMain::FormCreate(QObject* /*Sender*/) {
-  setWindowTitle(QStringLiteral("Corvane Ver") + QString::fromStdU16String(GetVersionText()));
-
-  // The client area follows the layout: 15 pixels right of the Exit button, 8 below it. The
-  // frame is fixed, so the window can be neither resized nor maximised.
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  resize(ButtonExit->x() + ButtonExit->width() + 15, ButtonExit->y() + ButtonExit->height() + 8);
-  setFixedSize(size());
-
-  CalcState.IsLPF = RadioButtonLpf->isChecked();
-  CheckBoxR1eqR2->setText(QStringLiteral("R1=R2\r\nC1=C2"));
-  UpdateCircuitView();
-  SetFloatingPointExceptionMask();
-}
-
-void TFormMain::FormActivate(QObject* /*Sender*/) {}
-
-void TFormMain::ButtonCalcClick(QObject* /*Sender*/) { ::ButtonCalcClick(); }
-
-void TFormMain::ButtonTFClick(QObject* /*Sender*/) { ::ButtonTFClick(); }
-
-void TFormMain::ButtonPrintClick(QObject* /*Sender*/) { PrintReport(); }
-
-void TFormMain::ButtonCopyClick(QObject* /*Sender*/) { CopyReport(); }
-
-void TFormMain::RadioButtonLpfClick(QObject* /*Sender*/) { ::RadioButtonLpfClick(); }
-
-void TFormMain::CheckBoxR1eqR2Click(QObject* /*Sender*/) { ::CheckBoxR1eqR2Click(); }
-
-void TFormMain::ButtonClrClick(QObject* /*Sender*/) { ::ButtonClrClick(); }
-
-void TFormMain::ButtonExitClick(QObject* /*Sender*/) { ::ButtonExitClick(); }
-
-void TFormMain::Label19Click(QObject* /*Sender*/) { ShowHelpWindow(); }
-
-void TFormMain::EditFoKeyDown(QObject* /*Sender*/, std::uint16_t& Key,
-                              Qt::KeyboardModifiers /*Shift*/) {
-  HandleNavigationKey(Key);
-}
-
-void TFormMain::EditFoKeyPress(QObject* /*Sender*/, char16_t& Key) {
-  if (Key == u'\r') Key = 0;
 }
 
 void TFormMain::SelectNextControl(bool forward) {

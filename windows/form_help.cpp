@@ -1,4 +1,4 @@
-#include "help/form_help.h"
+#include "windows/form_help.h"
 
 #include <QFont>
 #include <QPalette>

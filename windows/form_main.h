@@ -17,7 +17,7 @@ class QRadioButton;
 
 // The program's working window: the request, the component and result fields, the E-series
 // choices, the modes, the circuit diagram and the command buttons. Its handlers only pass on to
-// the module-level routines of main/commands.h; the window keeps no calculation state.
+// the module-level routines of the commands and the view; the window keeps no calculation state.
 class TFormMain : public QWidget {
   Q_OBJECT
  public:

@@ -1,8 +1,8 @@
-#include "common/fp_exceptions.h"
+#include "engine/fp_exceptions.h"
 
 #include <cmath>
 
-#include "common/fp_checked.h"
+#include "engine/fp_checked.h"
 
 std::uint32_t FpRaisingFlags = 0;
 

@@ -5,7 +5,7 @@
 // Invalid operation, division by zero and overflow raise a FloatingPointError at the operation
 // that causes them, while denormal operand, underflow and inexact result pass silently; a quiet
 // NaN operand raises nothing and propagates. The raising is done in software around our own
-// arithmetic (common/fp_checked.h); hardware traps are never unmasked, so Qt and system library
+// arithmetic (engine/fp_checked.h); hardware traps are never unmasked, so Qt and system library
 // code always run with the default masked environment.
 //
 // Until SetFloatingPointExceptionMask has been called nothing raises: checked arithmetic then

@@ -1,4 +1,4 @@
-#include "common/e_series.h"
+#include "engine/e_series.h"
 
 #include <cmath>
 #include <limits>

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/fp_exceptions.h"
+#include "engine/fp_exceptions.h"
 
 #if !defined(__x86_64__)
 #include <cfenv>

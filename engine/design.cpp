@@ -1,14 +1,14 @@
-#include "main/design.h"
+#include "engine/design.h"
 
 #include <cmath>
 #include <utility>
 
-#include "common/e_series.h"
-#include "common/eng_value.h"
-#include "common/fp_checked.h"
-#include "main/analysis.h"
-#include "main/calc_state.h"
-#include "main/damping_terms.h"
+#include "engine/analysis.h"
+#include "engine/calc_state.h"
+#include "engine/damping_terms.h"
+#include "engine/e_series.h"
+#include "engine/eng_value.h"
+#include "engine/fp_checked.h"
 
 // Each design starts from one resistor of the reference impedance, derives the capacitors from
 // it, rounds them, and re-derives the resistors from the rounded capacitors so that fo stays

@@ -1,8 +1,8 @@
-#include "main/report_text.h"
+#include "engine/report_text.h"
 
-#include "common/eng_value.h"
-#include "main/calc_state.h"
-#include "main/design.h"
+#include "engine/calc_state.h"
+#include "engine/design.h"
+#include "engine/eng_value.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "main/application.h"
+#include "windows/application.h"
 
 #include <QMessageBox>
 #include <exception>
 
-#include "common/message_box.h"
+#include "windows/message_box.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Corvane"));

@@ -1,4 +1,4 @@
-#include "common/print_text.h"
+#include "windows/print_text.h"
 
 #include <cups/cups.h>
 

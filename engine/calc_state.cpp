@@ -1,0 +1,3 @@
+#include "engine/calc_state.h"
+
+TCalcState CalcState;

@@ -1,3 +1,0 @@
-#include "main/calc_state.h"
-
-TCalcState CalcState;
