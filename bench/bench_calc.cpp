@@ -30,14 +30,13 @@ void BM_Design(benchmark::State& state) {
   const DesignRequest& r = kRequests[state.range(0)];
   state.SetLabel(r.name);
   SetFloatingPointExceptionMask();
-  SetReferenceImpedanceReader([] { return std::u16string(u"10K"); });
   CalcState = TCalcState{};
   CalcState.IsLPF = r.isLpf;
   CalcState.EqualMode = r.equalMode;
   CalcState.HIn = r.h;
   for (auto _ : state) {
     CalcState.ResultValid = true;
-    CalcCircuitConstants(r.fo, r.q, r.h, 24, 12, r.isLpf);
+    CalcCircuitConstants(r.fo, r.q, r.h, 24, 12, r.isLpf, 10e3);
     benchmark::DoNotOptimize(CalcState.QOut);
   }
   if (!CalcState.ResultValid) state.SkipWithError("the design gave no valid result");

@@ -11,7 +11,11 @@ constexpr double kTwoPi = 6.283185307179586;
 }
 
 void CalcTransferFunction(double R1, double R2, double R3, double R4, double C1, double C2) {
-  TCalcState& s = CalcState;
+  CalcTransferFunction(CalcState, R1, R2, R3, R4, C1, C2);
+}
+
+void CalcTransferFunction(TCalcState& s, double R1, double R2, double R3, double R4, double C1,
+                          double C2) {
   // Every floating-point error ends the analysis at the failing step; what was stored before it
   // stays, and the failure is reported through QOut and ResultValid only.
   try {

@@ -1,13 +1,11 @@
 #include "engine/design.h"
 
 #include <cmath>
-#include <utility>
 
 #include "engine/analysis.h"
 #include "engine/calc_state.h"
 #include "engine/damping_terms.h"
 #include "engine/e_series.h"
-#include "engine/eng_value.h"
 #include "engine/fp_checked.h"
 
 // Each design starts from one resistor of the reference impedance, derives the capacitors from
@@ -21,27 +19,28 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-std::function<std::u16string()> ReferenceReader;
-
-// The reference impedance as the entry's text reads now; no reader reads as an empty entry.
-CheckedDouble ReadReferenceImpedance() {
-  const std::u16string text = ReferenceReader ? ReferenceReader() : std::u16string();
-  return ParseEngValue(text);
-}
-
-// Rounding to one E-series as a checked step.
+// Rounding to one E-series as a checked step; notes the value it rounds as the part's unrounded
+// value when the caller asked for those.
 class SeriesRounder {
  public:
-  explicit SeriesRounder(std::int32_t series) : series_(series) {}
-  CheckedDouble operator()(CheckedDouble x) const {
+  SeriesRounder(std::int32_t series, StageParts* unrounded)
+      : series_(series), unrounded_(unrounded) {}
+  CheckedDouble operator()(CheckedDouble x, double StageParts::*part) const {
+    if (unrounded_ != nullptr) unrounded_->*part = x.Value();
     return CheckedCall(RoundToESeries, x.Value(), series_);
+  }
+  // A part that takes another's value takes its unrounded value too.
+  void Same(double StageParts::*part, double StageParts::*from) const {
+    if (unrounded_ != nullptr) unrounded_->*part = unrounded_->*from;
   }
 
  private:
   std::int32_t series_;
+  StageParts* unrounded_;
 };
 
 struct DesignInput {
+  CheckedDouble z;  // the reference impedance
   CheckedDouble w;  // omega = fo * 2 pi
   CheckedDouble q;
   CheckedDouble h;
@@ -54,16 +53,18 @@ void DesignLowPassFollower(const DesignInput& in, TCalcState& s) {
   const CheckedDouble& w = in.w;
   const CheckedDouble& q = in.q;
   s.R2 = s.R1;
+  in.rR.Same(&StageParts::R2, &StageParts::R1);
   const CheckedDouble twoQ = q * 2.0;
   s.C1Raw = twoQ / (w * s.R1);
-  s.C1 = in.rC(s.C1Raw);
+  s.C1 = in.rC(s.C1Raw, &StageParts::C1);
   s.C2Raw = s.C1 / ((q * 4.0) * q);  // from the rounded C1
-  s.C2 = in.rC(s.C2Raw);
+  s.C2 = in.rC(s.C2Raw, &StageParts::C2);
   // The product R1 * R2 that the rounded capacitors need.
   s.R1Raw = 1.0 / (((CheckedDouble(s.C1) * s.C2) * w) * w);
-  s.R1 = in.rR(Sqrt(s.R1Raw));
+  s.R1 = in.rR(Sqrt(s.R1Raw), &StageParts::R1);
   s.R2Raw = s.R1Raw;
   s.R2 = s.R1;
+  in.rR.Same(&StageParts::R2, &StageParts::R1);
 }
 
 // C1 = C2 = C: fo = 1 / (2 pi C sqrt(R1 R2)), Q = sqrt(R2 / R1) / 2.
@@ -71,13 +72,14 @@ void DesignHighPassFollower(const DesignInput& in, TCalcState& s) {
   const CheckedDouble& w = in.w;
   const CheckedDouble& q = in.q;
   s.C1Raw = 1.0 / (((w * 2.0) * q) * s.R1);
-  s.C1 = in.rC(s.C1Raw);
+  s.C1 = in.rC(s.C1Raw, &StageParts::C1);
   s.C2Raw = s.C1Raw;
   s.C2 = s.C1;
+  in.rC.Same(&StageParts::C2, &StageParts::C1);
   s.R1Raw = 1.0 / (((q * 2.0) * w) * s.C1);  // from the rounded C1
-  s.R1 = in.rR(s.R1Raw);
+  s.R1 = in.rR(s.R1Raw, &StageParts::R1);
   s.R2Raw = ((q * 4.0) * q) * s.R1;  // from the rounded R1
-  s.R2 = in.rR(s.R2Raw);
+  s.R2 = in.rR(s.R2Raw, &StageParts::R2);
 }
 
 // The linear coefficient of both gain designs' quadratics: 4 (1 - H) - 1 / Q^2.
@@ -91,19 +93,21 @@ CheckedDouble GainCoefficient(const DesignInput& in) {
 void DesignGainResistor(const DesignInput& in, bool isLpf, TCalcState& s) {
   const DampingTerms t = CalcDampingTerms(isLpf, s.R1, s.R2, s.C1, s.C2);
   s.R4Raw = ((1.0 - ((1.0 / in.q - t.t1 - t.t2) / t.t3)) - 1.0) * s.R3;
-  s.R4 = in.rR(s.R4Raw);
+  s.R4 = in.rR(s.R4Raw, &StageParts::R4);
 }
 
 void DesignLowPassWithGain(const DesignInput& in, TCalcState& s) {
   const CheckedDouble& w = in.w;
-  s.R3Raw = ReadReferenceImpedance();
-  s.R3 = in.rR(s.R3Raw);
+  s.R3Raw = in.z;
+  s.R3 = in.rR(s.R3Raw, &StageParts::R3);
   s.R2 = s.R1;
+  in.rR.Same(&StageParts::R2, &StageParts::R1);
   if (s.EqualMode) {
     s.C1Raw = 1.0 / (CheckedDouble(s.R1) * w);
-    s.C1 = in.rC(s.C1Raw);
+    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
     s.C2Raw = s.C1;
     s.C2 = s.C1;
+    in.rC.Same(&StageParts::C2, &StageParts::C1);
   } else {
     // With R1 = R2 the capacitor ratio m = C2 / C1 solves 4m^2 + (4(1 - H) - 1/Q^2) m +
     // (1 - H)^2 = 0; the larger root is the one that satisfies the unsquared damping equation,
@@ -112,28 +116,31 @@ void DesignLowPassWithGain(const DesignInput& in, TCalcState& s) {
     const CheckedDouble c = (1.0 - in.h) * (1.0 - in.h);
     const CheckedDouble m = SolveQuadratic(4.0, b, c).First;
     s.C1Raw = 1.0 / ((CheckedDouble(s.R1) * Sqrt(m)) * w);
-    s.C1 = in.rC(s.C1Raw);
+    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
     s.C2Raw = s.C1 * m;  // from the rounded C1
-    s.C2 = in.rC(s.C2Raw);
+    s.C2 = in.rC(s.C2Raw, &StageParts::C2);
   }
   // Re-derived from the rounded capacitors; R1Raw keeps the reference impedance.
-  s.R1 = in.rR(Sqrt(1.0 / (((CheckedDouble(s.C1) * s.C2) * w) * w)));
+  s.R1 = in.rR(Sqrt(1.0 / (((CheckedDouble(s.C1) * s.C2) * w) * w)), &StageParts::R1);
   s.R2 = s.R1;
+  in.rR.Same(&StageParts::R2, &StageParts::R1);
   DesignGainResistor(in, true, s);
 }
 
 void DesignHighPassWithGain(const DesignInput& in, TCalcState& s) {
   const CheckedDouble& w = in.w;
-  s.R3Raw = ReadReferenceImpedance();
-  s.R3 = in.rR(s.R3Raw);
+  s.R3Raw = in.z;
+  s.R3 = in.rR(s.R3Raw, &StageParts::R3);
   s.R2 = s.R1;
+  in.rR.Same(&StageParts::R2, &StageParts::R1);
   if (s.EqualMode) {
     // The resistors stay at the rounded reference impedance, so the capacitor rounding shows
     // in fo in full.
     s.C1Raw = 1.0 / (CheckedDouble(s.R1) * w);
-    s.C1 = in.rC(s.C1Raw);
+    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
     s.C2Raw = s.C1;
     s.C2 = s.C1;
+    in.rC.Same(&StageParts::C2, &StageParts::C1);
   } else {
     // With C1 = C2 the resistor ratio y = R2 / R1 solves (1 - H)^2 y^2 + (4(1 - H) - 1/Q^2) y
     // + 4 = 0; the smaller root satisfies the unsquared damping equation, and the second root
@@ -142,14 +149,15 @@ void DesignHighPassWithGain(const DesignInput& in, TCalcState& s) {
     const CheckedDouble b = GainCoefficient(in);
     const CheckedDouble y = SolveQuadratic(a, b, 4.0).Second;
     s.C1Raw = 1.0 / ((CheckedDouble(s.R1) * Sqrt(y)) * w);
-    s.C1 = in.rC(s.C1Raw);
+    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
     s.C2Raw = s.C1;
     s.C2 = s.C1;
+    in.rC.Same(&StageParts::C2, &StageParts::C1);
     const CheckedDouble wc = w * s.C1;  // from the rounded C1
     s.R1Raw = 1.0 / (wc * Sqrt(y));
-    s.R1 = in.rR(s.R1Raw);
+    s.R1 = in.rR(s.R1Raw, &StageParts::R1);
     s.R2Raw = 1.0 / ((((w * w) * s.R1) * s.C1) * s.C2);  // from the rounded R1
-    s.R2 = in.rR(s.R2Raw);
+    s.R2 = in.rR(s.R2Raw, &StageParts::R2);
   }
   DesignGainResistor(in, false, s);
 }
@@ -159,10 +167,6 @@ void DesignHighPassWithGain(const DesignInput& in, TCalcState& s) {
 bool IsFollowerDesign(double H, bool equalMode) { return H == 1.0 && !equalMode; }
 
 bool ShowsGainResistors(double h, bool equalMode) { return equalMode || h > 1.0; }
-
-void SetReferenceImpedanceReader(std::function<std::u16string()> reader) {
-  ReferenceReader = std::move(reader);
-}
 
 QuadraticRoots SolveQuadratic(double a, double b, double c) {
   const CheckedDouble ca = a;
@@ -185,12 +189,19 @@ QuadraticRoots SolveQuadratic(double a, double b, double c) {
 }
 
 void CalcCircuitConstants(double fo, double Q, double H, std::int32_t ESeriesR,
-                          std::int32_t ESeriesC, bool IsLPF) {
-  TCalcState& s = CalcState;
-  const DesignInput in{CheckedDouble(fo) * kTwoPi, Q, H, SeriesRounder(ESeriesR),
-                       SeriesRounder(ESeriesC)};
-  s.R1Raw = ReadReferenceImpedance();
-  s.R1 = in.rR(s.R1Raw);
+                          std::int32_t ESeriesC, bool IsLPF, double referenceZ) {
+  CalcCircuitConstants(CalcState, fo, Q, H, ESeriesR, ESeriesC, IsLPF, referenceZ);
+}
+
+void CalcCircuitConstants(TCalcState& s, double fo, double Q, double H, std::int32_t ESeriesR,
+                          std::int32_t ESeriesC, bool IsLPF, double referenceZ,
+                          StageParts* unrounded) {
+  if (unrounded != nullptr) *unrounded = StageParts{};
+  const DesignInput in{
+      referenceZ, CheckedDouble(fo) * kTwoPi,         Q,
+      H,          SeriesRounder(ESeriesR, unrounded), SeriesRounder(ESeriesC, unrounded)};
+  s.R1Raw = in.z;
+  s.R1 = in.rR(s.R1Raw, &StageParts::R1);
 
   const bool follower = IsFollowerDesign(H, s.EqualMode);
   if (IsLPF) {
@@ -209,6 +220,6 @@ void CalcCircuitConstants(double fo, double Q, double H, std::int32_t ESeriesR,
 
   // The fo, Q and H that the rounded parts really give.
   if (s.ResultValid) {
-    CalcTransferFunction(s.R1, s.R2, s.R3, s.R4, s.C1, s.C2);
+    CalcTransferFunction(s, s.R1, s.R2, s.R3, s.R4, s.C1, s.C2);
   }
 }

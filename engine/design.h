@@ -1,14 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
+
+#include "engine/filter_types.h"
+
+struct TCalcState;
 
 // Component design of the Sallen-Key stage: computes R1, R2, C1, C2 (and R3, R4 for a stage with
-// gain resistors) for the request, rounds them to their E-series and analyses the rounded parts.
-// Floating-point errors (FloatingPointError) pass to the caller.
+// gain resistors) for the request from the reference impedance, rounds them to their E-series and
+// analyses the rounded parts. Reads EqualMode and ResultValid of the state and writes the parts,
+// the working values and, through the analysis, the results. Every part is stored as soon as it
+// is known, so a floating-point error (FloatingPointError, passed to the caller) leaves the steps
+// before it done. When `unrounded` is given, each part's value before its last rounding is
+// written there (R3 and R4 only by designs with gain resistors).
+void CalcCircuitConstants(TCalcState& state, double fo, double Q, double H, std::int32_t ESeriesR,
+                          std::int32_t ESeriesC, bool IsLPF, double referenceZ,
+                          StageParts* unrounded = nullptr);
+
+// The same on the run's CalcState.
 void CalcCircuitConstants(double fo, double Q, double H, std::int32_t ESeriesR,
-                          std::int32_t ESeriesC, bool IsLPF);
+                          std::int32_t ESeriesC, bool IsLPF, double referenceZ);
 
 struct QuadraticRoots {
   double First;   // real part, or the root of larger magnitude
@@ -26,8 +37,3 @@ bool ShowsGainResistors(double h, bool equalMode);
 
 // Roots of a*x^2 + b*x + c = 0, formed without cancellation.
 QuadraticRoots SolveQuadratic(double a, double b, double c);
-
-// Where the design reads the reference-impedance text: the main window installs a reader of its
-// EditStdR field; tests install their own. The design calls it at its start and once more at
-// the start of a design with gain resistors. Without a reader the entry reads as empty.
-void SetReferenceImpedanceReader(std::function<std::u16string()> reader);

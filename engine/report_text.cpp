@@ -41,17 +41,21 @@ std::u16string CapacitorLine(const ReportFields& f) {
 }  // namespace
 
 std::u16string BuildReportText(const ReportFields& fields) {
+  return BuildReportText(fields, {CalcState.IsLPF, CalcState.FromDesign, CalcState.EqualMode});
+}
+
+std::u16string BuildReportText(const ReportFields& fields, const ReportModes& modes) {
   // The gain resistors are reported exactly when the window shows them.
-  const bool withGain = ShowsGainResistors(ParseEngValue(fields.EditH), CalcState.EqualMode);
+  const bool withGain = ShowsGainResistors(ParseEngValue(fields.EditH), modes.EqualMode);
 
   std::u16string text;
-  AppendLine(text, CalcState.IsLPF ? u"2nd LPF" : u"2nd HPF");
+  AppendLine(text, modes.IsLPF ? u"2nd LPF" : u"2nd HPF");
   AppendLine(text, u"[Input data]");
-  if (CalcState.FromDesign) {
+  if (modes.FromDesign) {
     AppendLine(text,
                u"fo = " + fields.EditFo + u"Hz   Q = " + fields.EditQ + u"   H = " + fields.EditH);
   }
-  if (CalcState.IsLPF) {
+  if (modes.IsLPF) {
     AppendLine(text, ResistorLine(fields, withGain));
     AppendLine(text, CapacitorLine(fields));
   } else {

@@ -9,6 +9,16 @@ struct ReportFields {
   std::u16string EditFor, EditQr, EditHr;
 };
 
-// The plain-text result report (\r\n after every line). Reads IsLPF, FromDesign and EqualMode of
-// CalcState.
+// What decides the report's shape: the filter mode, whether the last command was the design
+// (the input line), and the equal-component mode (with H, whether the gain resistors appear).
+struct ReportModes {
+  bool IsLPF = true;
+  bool FromDesign = false;
+  bool EqualMode = false;
+};
+
+// The plain-text result report (\r\n after every line).
+std::u16string BuildReportText(const ReportFields& fields, const ReportModes& modes);
+
+// The same with the modes of the run's CalcState.
 std::u16string BuildReportText(const ReportFields& fields);

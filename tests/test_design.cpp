@@ -9,6 +9,7 @@
 
 #include "engine/calc_state.h"
 #include "engine/design.h"
+#include "engine/eng_value.h"
 #include "engine/fp_exceptions.h"
 
 namespace {
@@ -35,9 +36,8 @@ void Design(const Request& r) {
   CalcState.ESeriesR = r.seriesR;
   CalcState.ESeriesC = r.seriesC;
   CalcState.ResultValid = true;
-  const std::u16string text = r.reference;
-  SetReferenceImpedanceReader([text] { return text; });
-  CalcCircuitConstants(r.fo, r.q, r.h, r.seriesR, r.seriesC, r.mode == Lpf);
+  CalcCircuitConstants(r.fo, r.q, r.h, r.seriesR, r.seriesC, r.mode == Lpf,
+                       ParseEngValue(r.reference));
 }
 
 class DesignFixture {
@@ -412,21 +412,20 @@ TEST_P(EachBranch, NegativeReferenceImpedanceGivesTheSameResults) {
   EXPECT_EQ(std::fabs(CalcState.R2), positive.R2);
 }
 
-TEST_P(EachBranch, ReadsTheReferenceImpedanceOnceMoreForGainResistors) {
-  int reads = 0;
-  SetReferenceImpedanceReader([&reads] {
-    ++reads;
-    return std::u16string(u"4.7k");
-  });
+TEST_P(EachBranch, StartsFromTheReferenceImpedanceAndTakesItForR3) {
   const Branch& b = GetParam();
   CalcState.IsLPF = b.mode == Lpf;
   CalcState.EqualMode = b.equalMode;
   CalcState.HIn = b.h;
+  CalcState.R3 = CalcState.R3Raw = -1;
   CalcState.ResultValid = true;
-  CalcCircuitConstants(1000, 0.707, b.h, 0, 0, b.mode == Lpf);
-  EXPECT_EQ(reads, b.gainResistors ? 2 : 1);
+  CalcCircuitConstants(1000, 0.707, b.h, 0, 0, b.mode == Lpf, 4700);
   if (b.gainResistors) {
+    EXPECT_EQ(CalcState.R3Raw, 4700.0);
     EXPECT_EQ(CalcState.R3, 4700.0);
+  } else {
+    EXPECT_EQ(CalcState.R3Raw, -1.0);
+    EXPECT_EQ(CalcState.R3, -1.0);
   }
 }
 
@@ -457,7 +456,7 @@ TEST_F(DesignSequence, SkipsTheAnalysisWhenResultValidIsFalse) {
   CalcState.FoOut = 1.25;
   CalcState.IsLPF = true;
   CalcState.ResultValid = false;
-  CalcCircuitConstants(1000, 0.707, 1, 24, 12, true);
+  CalcCircuitConstants(1000, 0.707, 1, 24, 12, true, 10e3);
   EXPECT_EQ(CalcState.FoOut, 1.25);
   EXPECT_EQ(CalcState.R1, designedR1);
   EXPECT_FALSE(CalcState.ResultValid);
@@ -547,12 +546,11 @@ TEST_P(DesignRoundTrip, AnalysisOfTheUnroundedPartsGivesTheRequestBack) {
                                    : 1.0;
     const double z = LogUniform(rng, 100, 1e6);
     const std::u16string reference = ToU16(Text(z));
-    SetReferenceImpedanceReader([reference] { return reference; });
     CalcState.IsLPF = b.mode == Lpf;
     CalcState.EqualMode = b.equalMode;
     CalcState.HIn = h;
     CalcState.ResultValid = true;
-    CalcCircuitConstants(fo, q, h, 0, 0, b.mode == Lpf);
+    CalcCircuitConstants(fo, q, h, 0, 0, b.mode == Lpf, ParseEngValue(reference));
     SCOPED_TRACE("fo=" + Text(fo) + " Q=" + Text(q) + " H=" + Text(h) + " Z=" + Text(z));
     ASSERT_TRUE(CalcState.ResultValid);
     EXPECT_NEAR(CalcState.FoOut / fo, 1.0, 1e-12);

@@ -165,12 +165,11 @@ TEST_P(AgainstNgspice, SimulatedFoQAndHAgreeWithTheAnalysis) {
   const SpiceCase& c = GetParam();
   const bool lpf = c.mode == Lpf;
   const bool gainResistors = !(c.h == 1.0 && !c.equalMode);
-  SetReferenceImpedanceReader([] { return std::u16string(u"10K"); });
   CalcState.IsLPF = lpf;
   CalcState.EqualMode = c.equalMode;
   CalcState.HIn = c.h;
   CalcState.ResultValid = true;
-  CalcCircuitConstants(c.fo, c.q, c.h, c.seriesR, c.seriesC, lpf);
+  CalcCircuitConstants(c.fo, c.q, c.h, c.seriesR, c.seriesC, lpf, 10e3);
   ASSERT_TRUE(CalcState.ResultValid);
   const TCalcState& s = CalcState;
   if (gainResistors) {

@@ -16,7 +16,6 @@
 #include <array>
 #include <initializer_list>
 
-#include "engine/design.h"
 #include "windows/message_box.h"
 #include "windows/virtual_keys.h"
 
@@ -144,17 +143,12 @@ TFormMain::TFormMain(QWidget* parent)
   CreateButtons();
   SetTabOrder();
   ConnectHandlers();
-  // The design reads the reference impedance straight from its field.
-  SetReferenceImpedanceReader([] {
-    return FormMain != nullptr ? FormMain->EditStdR->text().toStdU16String() : std::u16string();
-  });
   FormCreate(this);
 }
 
 TFormMain::~TFormMain() {
   if (FormMain == this) {
     FormMain = nullptr;
-    SetReferenceImpedanceReader({});
   }
 }
 
