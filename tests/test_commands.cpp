@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "engine/calc_state.h"
+#include "engine/eng_value.h"
+#include "engine/stage_design.h"
 #include "window_test_support.h"
 #include "windows/commands.h"
 #include "windows/form_main.h"
@@ -323,6 +325,57 @@ class TestCommands : public QObject {
     QVERIFY(OutputOffered());
     QCOMPARE(CalcState.IsLPF, !hpf);
     QCOMPARE(CalcState.EqualMode, equal);
+  }
+
+  // The window designs what the engine designs for the same texts, bit for bit, and shows it.
+  void windowShowsWhatTheEngineDesigns_data() {
+    QTest::addColumn<bool>("hpf");
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<QString>("h");
+    QTest::newRow("lpf follower") << false << false << "1.0";
+    QTest::newRow("hpf follower") << true << false << "1.0";
+    QTest::newRow("lpf gain") << false << false << "2.5";
+    QTest::newRow("hpf gain") << true << false << "1.7";
+    QTest::newRow("lpf equal") << false << true << "1.0";
+    QTest::newRow("hpf equal") << true << true << "1.0";
+  }
+  void windowShowsWhatTheEngineDesigns() {
+    QFETCH(bool, hpf);
+    QFETCH(bool, equal);
+    QFETCH(QString, h);
+    if (hpf) QTest::mouseClick(FormMain->RadioButtonHPF, Qt::LeftButton);
+    if (equal) QTest::mouseClick(FormMain->CheckBoxR1eqR2, Qt::LeftButton);
+    SetRequest("1k", "0.707", h, "10K");
+    SetSeries("24", "12");
+    Click(FormMain->ButtonCalc);
+
+    DesignRequest request;
+    request.Kind = hpf ? FilterKind::HighPass : FilterKind::LowPass;
+    request.Fo = 1e3;
+    request.Q = 0.707;
+    request.H = h.toDouble();
+    request.ReferenceZ = 10e3;
+    request.EqualComponents = equal;
+    const DesignOutcome engine = DesignStage(request);
+    QVERIFY(engine.Valid);
+    QCOMPARE(CalcState.ResultValid, engine.Valid);
+    const StageParts& p = engine.Parts;
+    QCOMPARE(CalcState.R1, p.R1);
+    QCOMPARE(CalcState.R2, p.R2);
+    QCOMPARE(CalcState.C1, p.C1);
+    QCOMPARE(CalcState.C2, p.C2);
+    if (engine.Form != StageForm::Follower) {
+      QCOMPARE(CalcState.R3, p.R3);
+      QCOMPARE(CalcState.R4, p.R4);
+    }
+    QCOMPARE(CalcState.FoOut, engine.Result.Fo);
+    QCOMPARE(CalcState.QOut, engine.Result.Q);
+    QCOMPARE(CalcState.HOut, engine.Result.H);
+    const auto shown = [](double v) { return QString::fromStdU16String(FormatEngValue(v, 8, 3)); };
+    QCOMPARE(FormMain->EditR1->text(), shown(p.R1));
+    QCOMPARE(FormMain->EditC2->text(), shown(p.C2));
+    QCOMPARE(FormMain->EditQr->text(), shown(engine.Result.Q));
+    QCOMPARE(Recorder->Texts().size(), static_cast<qsizetype>(engine.Warnings.size()));
   }
 
   void seriesTextsReachTheDesign() {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "cli/command_support.h"
+
+// corvane-cli analyse: fo, Q and H of a stage from its parts.
+struct AnalyseOptions {
+  std::string Type;
+  PartTexts Parts;
+  bool Json = false;
+};
+
+CLI::App* AddAnalyseCommand(CLI::App& app, AnalyseOptions& options);
+int RunAnalyseCommand(const AnalyseOptions& options, const CommandStreams& io);

@@ -1,0 +1,67 @@
+#include "cli/command_support.h"
+
+#include "cli/exit_codes.h"
+#include "cli/value_options.h"
+
+std::string ProblemText(ProblemId id) {
+  std::string text = Utf16ToUtf8(ProblemMessage(id));
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+int ExitStatusFor(ProblemId id) {
+  switch (id) {
+    case ProblemId::EqualQBelowHalf:
+    case ProblemId::NotRealisable:
+    case ProblemId::OutOfRange:
+      return kExitNoResult;
+    default:
+      return kExitUsage;
+  }
+}
+
+int InputError(const CommandStreams& io, std::string_view message) {
+  io.Err << "corvane-cli: " << message << '\n';
+  return kExitUsage;
+}
+
+void AddTypeOption(CLI::App& command, std::string& type) {
+  command.add_option("--type", type, "フィルタの種類: lpf または hpf")
+      ->required()
+      ->check(CLI::IsMember({"lpf", "hpf"}));
+}
+
+FilterKind KindFromName(const std::string& type) {
+  return type == "hpf" ? FilterKind::HighPass : FilterKind::LowPass;
+}
+
+void AddPartOptions(CLI::App& command, PartTexts& texts) {
+  command.add_option("--r1", texts.R1, "R1 [Ω]")->required();
+  command.add_option("--r2", texts.R2, "R2 [Ω]")->required();
+  command.add_option("--c1", texts.C1, "C1 [F]")->required();
+  command.add_option("--c2", texts.C2, "C2 [F]")->required();
+  command.add_option("--r3", texts.R3, "R3 [Ω] (反転入力-GND、--r4 と共に)");
+  command.add_option("--r4", texts.R4, "R4 [Ω] (出力-反転入力、--r3 と共に)");
+}
+
+std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
+                                         const CommandStreams& io) {
+  if (texts.R3.has_value() != texts.R4.has_value()) {
+    InputError(io, "--r3 と --r4 は両方指定してください");
+    return std::nullopt;
+  }
+  StageInput input;
+  input.Kind = KindFromName(type);
+  input.Form = texts.R3.has_value() ? StageForm::Gain : StageForm::Follower;
+  input.Parts.R1 = ReadEngValue(texts.R1);
+  input.Parts.R2 = ReadEngValue(texts.R2);
+  input.Parts.C1 = ReadEngValue(texts.C1);
+  input.Parts.C2 = ReadEngValue(texts.C2);
+  if (texts.R3) input.Parts.R3 = ReadEngValue(*texts.R3);
+  if (texts.R4) input.Parts.R4 = ReadEngValue(*texts.R4);
+  return input;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "engine/command_rules.h"
+#include "engine/filter_types.h"
+
+// What every subcommand shares: where it writes, how it reports problems, and the options that
+// describe a stage.
+
+struct CommandStreams {
+  std::ostream& Out;
+  std::ostream& Err;
+};
+
+// A problem message for the terminal: the window's text with its line break as a line end.
+std::string ProblemText(ProblemId id);
+
+// Exit status for a problem of the engine: an input problem is a usage error (2), a stage that
+// cannot be realised has no result (3).
+int ExitStatusFor(ProblemId id);
+
+// Writes "corvane-cli: <message>" on the error stream and gives the usage exit status.
+int InputError(const CommandStreams& io, std::string_view message);
+
+// --type lpf|hpf.
+void AddTypeOption(CLI::App& command, std::string& type);
+FilterKind KindFromName(const std::string& type);
+
+// The six parts of an analysed stage as typed (--r1 … --c2; --r3 and --r4 together or not at
+// all).
+struct PartTexts {
+  std::string R1, R2, C1, C2;
+  std::optional<std::string> R3, R4;
+};
+void AddPartOptions(CLI::App& command, PartTexts& texts);
+
+// The parts read as the window reads its fields, and the form they make: a follower without R3
+// and R4, a gain stage with both. One of them alone is an input error (nullopt, reported).
+struct StageInput {
+  FilterKind Kind = FilterKind::LowPass;
+  StageForm Form = StageForm::Follower;
+  StageParts Parts;
+};
+std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
+                                         const CommandStreams& io);

@@ -1,0 +1,99 @@
+#include "cli/json_values.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The shortest decimal text that reads back to the same double (std::to_chars guarantees it);
+// whole numbers come without a fraction.
+void WriteNumber(std::string& out, double value) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr);
+}
+
+// nlohmann's own writer keeps the structure and the string escapes; the numbers are ours, since
+// its float writer does not promise the shortest text.
+void Write(std::string& out, const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, value] : json.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(key).dump();
+        out += ':';
+        Write(out, value);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& value : json) {
+        if (!first) out += ',';
+        first = false;
+        Write(out, value);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::number_float:
+      WriteNumber(out, json.get<double>());
+      break;
+    default:
+      out += json.dump();
+      break;
+  }
+}
+
+}  // namespace
+
+Json JsonNumber(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+Json PartsJson(const StageParts& p) {
+  Json parts = Json::object();
+  parts["R1"] = JsonNumber(p.R1);
+  parts["R2"] = JsonNumber(p.R2);
+  parts["R3"] = JsonNumber(p.R3);
+  parts["R4"] = JsonNumber(p.R4);
+  parts["C1"] = JsonNumber(p.C1);
+  parts["C2"] = JsonNumber(p.C2);
+  return parts;
+}
+
+Json TransferJson(const TransferParameters& t) {
+  Json result = Json::object();
+  result["fo"] = JsonNumber(t.Fo);
+  result["q"] = JsonNumber(t.Q);
+  result["h"] = JsonNumber(t.H);
+  return result;
+}
+
+std::string_view KindName(FilterKind kind) { return kind == FilterKind::LowPass ? "lpf" : "hpf"; }
+
+std::string_view FormName(StageForm form) {
+  switch (form) {
+    case StageForm::Follower:
+      return "follower";
+    case StageForm::Gain:
+      return "gain";
+    case StageForm::EqualComponents:
+      return "equal";
+  }
+  return "";
+}
+
+std::string JsonLine(const Json& json) {
+  std::string out;
+  Write(out, json);
+  out += '\n';
+  return out;
+}

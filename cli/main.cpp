@@ -1,0 +1,37 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/analyse_command.h"
+#include "cli/command_support.h"
+#include "cli/design_command.h"
+#include "cli/exit_codes.h"
+#include "engine/fp_exceptions.h"
+
+// corvane-cli: the filter engine from a shell, one subcommand per job.
+int main(int argc, char** argv) {
+  // Invalid operation, division by zero and overflow raise, as in the window.
+  SetFloatingPointExceptionMask();
+
+  CLI::App app("Sallen-Key 2次フィルタの設計と解析", "corvane-cli");
+  app.set_version_flag("--version", std::string("corvane-cli ") + CORVANE_VERSION);
+  app.require_subcommand(1);
+
+  DesignOptions design;
+  AnalyseOptions analyse;
+  CLI::App* designCommand = AddDesignCommand(app, design);
+  CLI::App* analyseCommand = AddAnalyseCommand(app, analyse);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return app.exit(done);  // --help, --version
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kExitUsage;
+  }
+
+  const CommandStreams io{std::cout, std::cerr};
+  if (designCommand->parsed()) return RunDesignCommand(design, io);
+  if (analyseCommand->parsed()) return RunAnalyseCommand(analyse, io);
+  return kExitUsage;
+}

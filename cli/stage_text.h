@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/filter_types.h"
+
+// The command line's text answers: short aligned tables with units.
+
+// A value as the window writes it (eight characters, three decimals, prefix) with its unit;
+// "-" for no value.
+std::string ValueText(double value, std::string_view unit);
+
+// "low-pass follower", "high-pass gain stage", …
+std::string StageTitle(FilterKind kind, StageForm form);
+
+// The parts, one per line: name, value with unit, and the unrounded value when given.
+std::string PartsTable(const StageParts& parts, const StageParts* unrounded);
+
+// fo, Q and H: the request beside the result and the relative error, or the result alone.
+std::string TransferTable(const TransferParameters* request, const TransferParameters& result,
+                          bool withH);

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/fp_exceptions.h"
+#include "engine/stage_analysis.h"
+#include "engine/stage_design.h"
+
+#if defined(_WIN32)
+#error "the command-line tests run the program from a POSIX shell"
+#endif
+#include <sys/wait.h>
+
+// Runs corvane-cli with the argument lines of tests/cli_cases.txt and compares its exit status
+// and standard output with the table; results are also checked against the engine called
+// directly. CORVANE_CLI names the program and CORVANE_CLI_RUNNER a command to run it under (for
+// example wine for the Windows build).
+
+namespace {
+
+struct CliCase {
+  int exitStatus;
+  std::string args;
+  std::string output;  // without the line end; empty: no output
+};
+
+std::vector<CliCase> ReadCases() {
+  std::ifstream in(CORVANE_CLI_CASES);
+  std::vector<CliCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto first = line.find('|');
+    const auto second = line.find('|', first + 1);
+    cases.push_back({std::stoi(line.substr(0, first)), line.substr(first + 1, second - first - 1),
+                     line.substr(second + 1)});
+  }
+  return cases;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+ProgramRun RunProgram(const std::string& args) {
+  const char* program = std::getenv("CORVANE_CLI");
+  const char* runner = std::getenv("CORVANE_CLI_RUNNER");
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto out = dir / ("corvane_cli_out_" + std::to_string(::getpid()));
+  const auto err = dir / ("corvane_cli_err_" + std::to_string(::getpid()));
+  const std::string command = std::string(runner != nullptr ? runner : "") + " '" +
+                              (program != nullptr ? program : CORVANE_CLI_PROGRAM) + "' " + args +
+                              " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+// Every number of the answer must be the engine's double, bit for bit (the JSON text reads back
+// exactly).
+void ExpectNumber(const nlohmann::json& json, double expected, const char* what) {
+  SCOPED_TRACE(what);
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(json.is_null()) << json;
+  } else {
+    ASSERT_TRUE(json.is_number()) << json;
+    EXPECT_EQ(json.get<double>(), expected);
+  }
+}
+
+void ExpectParts(const nlohmann::json& json, const StageParts& p) {
+  ExpectNumber(json["R1"], p.R1, "R1");
+  ExpectNumber(json["R2"], p.R2, "R2");
+  ExpectNumber(json["R3"], p.R3, "R3");
+  ExpectNumber(json["R4"], p.R4, "R4");
+  ExpectNumber(json["C1"], p.C1, "C1");
+  ExpectNumber(json["C2"], p.C2, "C2");
+}
+
+void ExpectResult(const nlohmann::json& json, const TransferParameters& t) {
+  ExpectNumber(json["fo"], t.Fo, "fo");
+  ExpectNumber(json["q"], t.Q, "q");
+  ExpectNumber(json["h"], t.H, "h");
+}
+
+FilterKind Kind(const nlohmann::json& json) {
+  return json["type"] == "hpf" ? FilterKind::HighPass : FilterKind::LowPass;
+}
+
+// The design that the engine gives for the request the program reports.
+void ExpectEngineDesign(const nlohmann::json& json) {
+  const nlohmann::json& r = json["request"];
+  DesignRequest request;
+  request.Kind = Kind(json);
+  request.Fo = r["fo"].get<double>();
+  request.Q = r["q"].get<double>();
+  request.H = r["h"].get<double>();
+  request.ReferenceZ = r["z"].get<double>();
+  request.ESeriesR = r["eseries_r"].get<std::int32_t>();
+  request.ESeriesC = r["eseries_c"].get<std::int32_t>();
+  request.EqualComponents = json["form"] == "equal";
+  const DesignOutcome engine = DesignStage(request);
+  ASSERT_TRUE(engine.Valid);
+  ExpectParts(json["parts"], engine.Parts);
+  ExpectParts(json["parts_unrounded"], engine.Unrounded);
+  ExpectResult(json["result"], engine.Result);
+  EXPECT_EQ(json["warnings"].size(), engine.Warnings.size());
+}
+
+void ExpectEngineAnalysis(const nlohmann::json& json) {
+  const nlohmann::json& p = json["parts"];
+  const auto value = [](const nlohmann::json& v) {
+    return v.is_null() ? kNoValue : v.get<double>();
+  };
+  const StageParts parts{value(p["R1"]), value(p["R2"]), value(p["R3"]),
+                         value(p["R4"]), value(p["C1"]), value(p["C2"])};
+  const StageForm form = json["form"] == "gain" ? StageForm::Gain : StageForm::Follower;
+  const AnalysisOutcome engine = AnalyseStage(Kind(json), form, parts);
+  ASSERT_TRUE(engine.Valid);
+  ExpectResult(json["result"], engine.Result);
+}
+
+class CommandLine : public testing::TestWithParam<CliCase> {
+ protected:
+  void SetUp() override { SetFloatingPointExceptionMask(); }
+};
+
+TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
+  const CliCase& c = GetParam();
+  const ProgramRun run = RunProgram(c.args);
+  EXPECT_EQ(run.status, c.exitStatus) << run.err;
+  EXPECT_EQ(run.out, c.output.empty() ? std::string() : c.output + "\n");
+  if (c.exitStatus != 0) {
+    EXPECT_FALSE(run.err.empty()) << "a failure must say why";
+    return;
+  }
+  if (c.output.empty() || c.output[0] != '{') return;
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  // Warnings go to the error stream as well as into the answer.
+  EXPECT_EQ(run.err.empty(), json["warnings"].empty()) << run.err;
+  if (json.contains("request")) {
+    ExpectEngineDesign(json);
+  } else {
+    ExpectEngineAnalysis(json);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(ReadCases()),
+                         [](const testing::TestParamInfo<CliCase>& param) {
+                           return "line_" + std::to_string(param.index);
+                         });
+
+TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
+  const ProgramRun run = RunProgram("design --type hpf --fo 1k --q 0.707 --er 24 --ec 6");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "HPF (follower)\n"
+            "\n"
+            "      request      result       error\n"
+            "fo      1.000kHz     1.023kHz   +2.309 %\n"
+            "Q     707.000m     707.107m     +0.015 %\n"
+            "H       1.000        1.000      +0.000 %\n"
+            "\n"
+            "part  value        unrounded\n"
+            "R1     11.000k\u03A9     11.256k\u03A9\n"
+            "R2     22.000k\u03A9     21.993k\u03A9\n"
+            "C1     10.000nF     11.256nF\n"
+            "C2     10.000nF     11.256nF\n");
+}
+
+TEST(CommandLineText, VersionAndHelp) {
+  const ProgramRun version = RunProgram("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("corvane-cli ") + CORVANE_VERSION + "\n");
+  const ProgramRun help = RunProgram("design --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--equal"), std::string::npos);
+}
+
+}  // namespace
