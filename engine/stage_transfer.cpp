@@ -81,9 +81,16 @@ double PolishRoot(double a2, double a1, double a0, double x) {
 // when all three are real: for a stage that is the op-amp's fast pole.
 void FactorCubic(double a2, double a1, double a0, double& r, double& c1, double& c0) {
   r = CubicRealRoot(a2, a1, a0);
-  c1 = a2 + r;
-  // Deflate from the side of the larger root for accuracy.
-  c0 = r != 0 && r * r < std::abs(a0 / r) ? -a0 / r : a1 + r * c1;
+  // (x − r)·(x² + c1·x + c0) = x³ + (c1 − r)·x² + (c0 − r·c1)·x − r·c0. A root larger than
+  // the pair is divided out from the constant term, a smaller one from the leading term: either
+  // way without cancellation.
+  if (r * r >= std::abs(a0 / r)) {
+    c0 = -a0 / r;
+    c1 = (c0 - a1) / r;
+  } else {
+    c1 = a2 + r;
+    c0 = a1 + r * c1;
+  }
   const double disc = c1 * c1 - 4 * c0;
   if (disc < 0) return;
   const double q = -0.5 * (c1 + std::copysign(std::sqrt(disc), c1));
