@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "engine/stage_response.h"
+#include "engine/step_response.h"
+
+// The curves as CSV text, numbers as the shortest text that reads back to the same double, one
+// line per point, each line ending in a line feed.
+
+// frequency_hz,magnitude_db,phase_deg,group_delay_s
+std::string ResponseCsv(std::span<const ResponsePoint> points);
+
+// time_s,output
+std::string StepCsv(std::span<const StepPoint> points);
