@@ -5,6 +5,7 @@
 #include "cli/command_support.h"
 #include "cli/design_command.h"
 #include "cli/exit_codes.h"
+#include "cli/response_command.h"
 #include "engine/fp_exceptions.h"
 
 // corvane-cli: the filter engine from a shell, one subcommand per job.
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
   AnalyseOptions analyse;
   CLI::App* designCommand = AddDesignCommand(app, design);
   CLI::App* analyseCommand = AddAnalyseCommand(app, analyse);
+  CurveOptions response;
+  CurveOptions step;
+  CurveOptions netlist;
+  CLI::App* responseCommand = AddResponseCommand(app, response);
+  CLI::App* stepCommand = AddStepCommand(app, step);
+  CLI::App* netlistCommand = AddNetlistCommand(app, netlist);
 
   try {
     app.parse(argc, argv);
@@ -33,5 +40,8 @@ int main(int argc, char** argv) {
   const CommandStreams io{std::cout, std::cerr};
   if (designCommand->parsed()) return RunDesignCommand(design, io);
   if (analyseCommand->parsed()) return RunAnalyseCommand(analyse, io);
+  if (responseCommand->parsed()) return RunResponseCommand(response, io);
+  if (stepCommand->parsed()) return RunStepCommand(step, io);
+  if (netlistCommand->parsed()) return RunNetlistCommand(netlist, io);
   return kExitUsage;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,13 @@
 #include <vector>
 
 #include "engine/fp_exceptions.h"
+#include "engine/response_csv.h"
+#include "engine/response_figures.h"
+#include "engine/spice_netlist.h"
 #include "engine/stage_analysis.h"
 #include "engine/stage_design.h"
+#include "engine/stage_response.h"
+#include "engine/step_response.h"
 
 #if defined(_WIN32)
 #error "the command-line tests run the program from a POSIX shell"
@@ -123,17 +129,38 @@ void ExpectEngineDesign(const nlohmann::json& json) {
   EXPECT_EQ(json["warnings"].size(), engine.Warnings.size());
 }
 
+double ValueOrNone(const nlohmann::json& v) { return v.is_null() ? kNoValue : v.get<double>(); }
+
+StageParts PartsOf(const nlohmann::json& p) {
+  return {ValueOrNone(p["R1"]), ValueOrNone(p["R2"]), ValueOrNone(p["R3"]),
+          ValueOrNone(p["R4"]), ValueOrNone(p["C1"]), ValueOrNone(p["C2"])};
+}
+
+StageForm FormOf(const nlohmann::json& json) {
+  return json["form"] == "gain" ? StageForm::Gain : StageForm::Follower;
+}
+
 void ExpectEngineAnalysis(const nlohmann::json& json) {
-  const nlohmann::json& p = json["parts"];
-  const auto value = [](const nlohmann::json& v) {
-    return v.is_null() ? kNoValue : v.get<double>();
-  };
-  const StageParts parts{value(p["R1"]), value(p["R2"]), value(p["R3"]),
-                         value(p["R4"]), value(p["C1"]), value(p["C2"])};
-  const StageForm form = json["form"] == "gain" ? StageForm::Gain : StageForm::Follower;
-  const AnalysisOutcome engine = AnalyseStage(Kind(json), form, parts);
+  const AnalysisOutcome engine = AnalyseStage(Kind(json), FormOf(json), PartsOf(json["parts"]));
   ASSERT_TRUE(engine.Valid);
   ExpectResult(json["result"], engine.Result);
+}
+
+void ExpectEngineFigures(const nlohmann::json& json) {
+  const OpAmpModel opAmp =
+      json["gbw"].is_null() ? OpAmpModel::Ideal() : OpAmpModel::SinglePole(json["gbw"]);
+  const auto transfer =
+      StageTransferFromParts(Kind(json), FormOf(json), PartsOf(json["parts"]), opAmp);
+  ASSERT_TRUE(transfer.has_value());
+  const ResponseFigures f = CalcResponseFigures(*transfer);
+  const nlohmann::json& j = json["figures"];
+  EXPECT_EQ(j["stable"], f.Stable);
+  ExpectNumber(j["cutoff_hz"], f.CutoffHz, "cutoff");
+  ExpectNumber(j["peak_db"], f.PeakDb, "peak");
+  ExpectNumber(j["phase_at_fo_deg"], f.PhaseAtFoDeg, "phase at fo");
+  ExpectNumber(j["pole_q"], f.PoleQ, "pole Q");
+  ExpectNumber(j["overshoot_percent"], f.OvershootPercent, "overshoot");
+  ExpectNumber(j["settling_time_s"], f.SettlingTimeS, "settling");
 }
 
 class CommandLine : public testing::TestWithParam<CliCase> {
@@ -156,6 +183,8 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   EXPECT_EQ(run.err.empty(), json["warnings"].empty()) << run.err;
   if (json.contains("request")) {
     ExpectEngineDesign(json);
+  } else if (json.contains("figures")) {
+    ExpectEngineFigures(json);
   } else {
     ExpectEngineAnalysis(json);
   }
@@ -182,6 +211,38 @@ TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
             "R2     22.000k\u03A9     21.993k\u03A9\n"
             "C1     10.000nF     11.256nF\n"
             "C2     10.000nF     11.256nF\n");
+}
+
+// The curves and the netlist are the engine's, to the last bit of every printed number.
+TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
+  SetFloatingPointExceptionMask();
+  const StageParts parts{10e3, 10e3, 10e3, 5e3, 22e-9, 10e-9};
+  const auto transfer = StageTransferFromParts(FilterKind::LowPass, StageForm::Gain, parts,
+                                               OpAmpModel::SinglePole(1e6));
+  ASSERT_TRUE(transfer.has_value());
+  const std::string stage =
+      "--type lpf --r1 10k --r2 10k --c1 22n --c2 10n --r3 10k --r4 5k "
+      "--gbw 1M";
+
+  const ProgramRun response = RunProgram("response " + stage + " --from 10 --to 100k --points 7");
+  EXPECT_EQ(response.status, 0);
+  EXPECT_EQ(response.out, ResponseCsv(SweepResponse(*transfer, LogSpacedFrequencies(10, 1e5, 7))));
+
+  const ProgramRun sweep = RunProgram("response " + stage);
+  EXPECT_EQ(sweep.out, ResponseCsv(SweepResponse(*transfer, DefaultSweepFrequencies(*transfer))));
+  EXPECT_EQ(std::count(sweep.out.begin(), sweep.out.end(), '\n'), 1 + kDefaultSweepPoints);
+
+  const ProgramRun step = RunProgram("step " + stage + " --until 2m --points 11");
+  EXPECT_EQ(step.status, 0);
+  EXPECT_EQ(step.out, StepCsv(StepResponse(*transfer, 2e-3, 11)));
+  const ProgramRun settled = RunProgram("step " + stage);
+  EXPECT_EQ(settled.out,
+            StepCsv(StepResponse(*transfer, DefaultStepDurationS(*transfer), kDefaultStepPoints)));
+
+  const ProgramRun netlist = RunProgram("netlist " + stage);
+  EXPECT_EQ(netlist.status, 0);
+  EXPECT_EQ(netlist.out,
+            SpiceNetlist(FilterKind::LowPass, StageForm::Gain, parts, OpAmpModel::SinglePole(1e6)));
 }
 
 TEST(CommandLineText, VersionAndHelp) {
