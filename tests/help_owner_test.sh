@@ -8,9 +8,10 @@
 # main window is clicked, is withdrawn while the main window is minimised and comes back, where it
 # was, when the main window is restored.
 #
-# Every wait is bounded (well under the test's CTest timeout); the servers are started and ended by
-# process id, die with this script even when it is killed (parent-death signal), and the scratch
-# folder is removed on every way out.
+# Every wait is bounded by the clock and all of them together by 90 seconds, under the test's CTest
+# timeout of 120; each X client call has a bound of its own. The servers are started and ended by
+# process id and die with this script even when it is killed outright (parent-death signal). The
+# scratch folder goes on every way out; one left by a run killed outright goes with the next run.
 set -euo pipefail
 probe=$1
 
@@ -67,16 +68,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Runs a command every tenth of a second until it succeeds, for at most SECONDS seconds.
+# Runs a command every tenth of a second until it succeeds or SECONDS seconds have passed (by the
+# clock, however long each try takes).
 wait_for() {
-  local seconds=$1
+  local deadline=$((SECONDS + $1))
   shift
-  local tries=$((seconds * 10))
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  "$@"
 }
 
 # X clients with a bound, should the server stop answering.
