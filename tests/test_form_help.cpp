@@ -242,6 +242,44 @@ class TestFormHelp : public QObject {
     QVERIFY(FormHelp->Memo1->toPlainText().endsWith(QStringLiteral("typed by the user")));
   }
 
+  // Minimising the main window takes an open help window off the screen with it; restoring the
+  // main window brings it back where it was left, not minimised. A closed one stays closed.
+  void followsTheMainWindowsMinimising_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("backAfterRestore");
+    QTest::newRow("never opened") << u"never"_qs << false;
+    QTest::newRow("open") << u"open"_qs << true;
+    QTest::newRow("closed") << u"closed"_qs << false;
+    QTest::newRow("minimised on its own") << u"minimised"_qs << true;
+  }
+
+  void followsTheMainWindowsMinimising() {
+    QFETCH(QString, before);
+    QFETCH(bool, backAfterRestore);
+    if (before != u"never"_qs) {
+      ClickHelp();
+      FormHelp->move(15, 35);
+    }
+    if (before == u"closed"_qs) FormHelp->close();
+    if (before == u"minimised"_qs) FormHelp->showMinimized();
+
+    FormMain->showMinimized();
+    QVERIFY(!FormHelp->isVisible());
+    FormMain->showNormal();
+    QCOMPARE(FormHelp->isVisible(), backAfterRestore);
+    if (backAfterRestore) {
+      QVERIFY(!FormHelp->isMinimized());
+      QCOMPARE(FormHelp->pos(), QPoint(15, 35));
+      QCOMPARE(FormHelp->size(), QSize(558, 280));
+    }
+
+    // The next minimising again takes along only what is on the screen.
+    FormMain->showMinimized();
+    QVERIFY(!FormHelp->isVisible());
+    FormMain->showNormal();
+    QCOMPARE(FormHelp->isVisible(), backAfterRestore);
+  }
+
   void minimisedHelpComesBackOnClick() {
     ClickHelp();
     FormHelp->showMinimized();

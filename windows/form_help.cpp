@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "windows/owned_window.h"
+
 TFormHelp* FormHelp = nullptr;
 
 namespace {
@@ -48,8 +50,8 @@ QStringList HelpLines() {
   };
 }
 
-// A window of its own with the main window as its parent: no taskbar button, kept in front of the
-// main window and minimised with it.
+// A window of its own owned by the main window: no taskbar button, kept in front of the main
+// window, hidden while it is minimised and back when it is restored.
 TFormHelp::TFormHelp(QWidget* owner) : QWidget(owner, Qt::Window), Memo1(new QPlainTextEdit(this)) {
   setObjectName(QStringLiteral("FormHelp"));
   setWindowTitle(QStringLiteral("Help"));
@@ -72,6 +74,9 @@ TFormHelp::TFormHelp(QWidget* owner) : QWidget(owner, Qt::Window), Memo1(new QPl
   layout->addWidget(Memo1);
 
   resize(kClientWidth, kClientHeight);
+  if (owner != nullptr) {
+    FollowOwner(this);
+  }
 }
 
 QPoint PlaceHelpWindow(const TScreenRect& ownerFrame, QSize helpFrame,
@@ -100,8 +105,7 @@ void ShowHelpWindow() {
           PlaceHelpWindow(ownerFrame, FormHelp->size() + decoration, GetMonitorWorkArea(owner)));
     }
   }
-  FormHelp->setWindowState(FormHelp->windowState() & ~Qt::WindowMinimized);
-  FormHelp->show();
+  ShowOwnedWindow(FormHelp);
   FormHelp->raise();
   FormHelp->activateWindow();
 }
