@@ -253,18 +253,62 @@ class Search {
     kept_.clear();
     SetThreshold(start);
     BuildGainPairs();
+    // Capacitors whose resistors can reach fo exactly come first, in the order of the lists; the
+    // others follow from the nearest miss to the farthest, so that when fo lies beyond reach the
+    // bound tightens at once.
+    struct Deferred {
+      double floor;
+      double c1;
+      double c2;
+    };
+    std::vector<Deferred> later;
+    const auto visitOrDefer = [&](double c1, double c2) {
+      const double floor = FoErrorFloor(c1 * c2);
+      if (floor == 0) {
+        Visit(c1, c2);
+      } else if (floor <= keepBelow_) {
+        later.push_back({floor, c1, c2});
+      }
+    };
     if (r_.Form == StageForm::EqualComponents) {
-      for (const double c : capacitors_) VisitEqualCapacitor(c);
+      for (const double c : capacitors_) visitOrDefer(c, c);
     } else {
+      const double rMin = resistors_.front();
+      const double rMax = resistors_.back();
       for (const double c1 : capacitors_) {
         // The second capacitors for which some resistor pair reaches the product band.
-        const double rMin = resistors_.front();
-        const double rMax = resistors_.back();
         const auto [first, last] = ValuesWithin(capacitors_, Narrowed(pLo_ / (c1 * (rMax * rMax))),
                                                 Widened(pHi_ / (c1 * (rMin * rMin))));
-        for (std::size_t j = first; j < last; ++j) VisitCapacitorPair(c1, capacitors_[j]);
+        for (std::size_t j = first; j < last; ++j) visitOrDefer(c1, capacitors_[j]);
       }
     }
+    std::sort(later.begin(), later.end(), [](const Deferred& a, const Deferred& b) {
+      if (a.floor != b.floor) return a.floor < b.floor;
+      return a.c1 != b.c1 ? a.c1 < b.c1 : a.c2 < b.c2;
+    });
+    for (const Deferred& d : later) {
+      if (d.floor > keepBelow_) break;
+      Visit(d.c1, d.c2);
+    }
+  }
+
+  void Visit(double c1, double c2) {
+    if (r_.Form == StageForm::EqualComponents) {
+      VisitEqualCapacitor(c1);
+    } else {
+      VisitCapacitorPair(c1, c2);
+    }
+  }
+
+  // The least fo error of any resistors with capacitors of product cc, a little low; 0 when the
+  // resistors can reach fo.
+  double FoErrorFloor(double cc) const {
+    const double root = std::sqrt(cc);
+    const double foHigh = 1 / (kTwoPi * root * resistors_.front());
+    const double foLow = 1 / (kTwoPi * root * resistors_.back());
+    if (Widened(foHigh) < r_.Fo) return Narrowed((r_.Fo - foHigh) / r_.Fo);
+    if (Narrowed(foLow) > r_.Fo) return Narrowed((foLow - r_.Fo) / r_.Fo);
+    return 0;
   }
 
   // The bands that a threshold T sets, widened.
@@ -349,18 +393,30 @@ class Search {
         last = std::max(last, l);
       }
     }
-    for (std::size_t j = first; j < last; ++j) {
-      const double r1 = resistors_[j];
-      std::size_t done = 0;
+    const bool downward = LargestProductFirst(cc);
+    for (std::size_t step = first; step < last; ++step) {
+      const double r1 = resistors_[downward ? first + last - 1 - step : step];
+      // R2 of each interval; the ranges ascend and may only touch, so merged they hold each R2
+      // once.
+      std::array<std::pair<std::size_t, std::size_t>, 4> ranges{};
+      std::size_t count = 0;
       for (std::size_t i = 0; i < rhos.Count(); ++i) {
         // The bands may have tightened since the last resistor.
         const double lo = std::max(pLo_ / cc / r1, rhos[i].lo * rhos[i].lo * r1);
         const double hi = std::min(pHi_ / cc / r1, rhos[i].hi * rhos[i].hi * r1);
         const auto [f, l] = ValuesWithin(resistors_, Narrowed(lo), Widened(hi));
-        for (std::size_t m = std::max(f, done); m < l; ++m) {
-          VisitResistors(r1, resistors_[m], c1, c2);
+        if (f >= l) continue;
+        if (count > 0 && f <= ranges[count - 1].second) {
+          ranges[count - 1].second = std::max(ranges[count - 1].second, l);
+        } else {
+          ranges[count++] = {f, l};
         }
-        done = std::max(done, l);
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto [f, l] = ranges[downward ? count - 1 - k : k];
+        for (std::size_t m = f; m < l; ++m) {
+          VisitResistors(r1, resistors_[downward ? f + l - 1 - m : m], c1, c2);
+        }
       }
     }
   }
@@ -368,9 +424,17 @@ class Search {
   void VisitEqualCapacitor(double c) {
     const auto [first, last] =
         ValuesWithin(resistors_, Narrowed(std::sqrt(pLo_) / c), Widened(std::sqrt(pHi_) / c));
-    for (std::size_t j = first; j < last; ++j) {
-      VisitResistors(resistors_[j], resistors_[j], c, c);
+    const bool downward = LargestProductFirst(c * c);
+    for (std::size_t step = first; step < last; ++step) {
+      const double r = resistors_[downward ? first + last - 1 - step : step];
+      VisitResistors(r, r, c, c);
     }
+  }
+
+  // Whether the resistors are best tried from the largest down: when even the largest give too
+  // high an fo with these capacitors. Only the order changes, never which sets are tried.
+  bool LargestProductFirst(double cc) const {
+    return Narrowed(1 / (kTwoPi * std::sqrt(cc) * resistors_.back())) > r_.Fo;
   }
 
   // One choice of R1, R2, C1, C2, rated with the analysis's operations in its order; in the gain
@@ -423,6 +487,10 @@ class Search {
     if (!(rating.error <= keepBelow_)) return;
     const Candidate c{parts, rating.error, rating.sum};
     kept_.push_back(c);
+    if (kept_.size() > 8 * n_ + 4096) {
+      // Sets kept under an earlier, looser bound that can no longer count.
+      std::erase_if(kept_, [this](const Candidate& k) { return !(k.error <= keepBelow_); });
+    }
     if (rating.error > threshold_) return;
     if (best_.size() < n_) {
       best_.push(c);

@@ -200,7 +200,66 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"lpf_equal", kLp, kEqual, 20e3, 0.7071, 1, true},
                     SearchCase{"hpf_equal_high_q", kHp, kEqual, 8e3, 5, 1, true},
                     // Out of reach of the parts: fo far above what they give.
-                    SearchCase{"lpf_follower_out_of_reach", kLp, kFollower, 10e6, 0.7, 1, true}),
+                    SearchCase{"lpf_follower_out_of_reach", kLp, kFollower, 10e6, 0.7, 1, true},
+                    // Out of reach the other way: the largest parts give too high an fo.
+                    SearchCase{"hpf_gain_below_reach", kHp, kGain, 300, 0.7, 2, true},
+                    SearchCase{"lpf_equal_below_reach", kLp, kEqual, 300, 2, 1, true}),
     [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
+
+TEST(PartSearch, RejectsRequestsItCannotSearch) {
+  const auto problem = [](auto change) {
+    PartSearchRequest r;
+    r.Form = StageForm::Gain;
+    change(r);
+    return SearchPartSets(r).Problem;
+  };
+  EXPECT_EQ(problem([](PartSearchRequest&) {}), std::nullopt);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.Fo = 0; }), PartSearchProblem::InvalidTarget);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.Q = kNoValue; }),
+            PartSearchProblem::InvalidTarget);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.H = 1; }), PartSearchProblem::InvalidTarget);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.Top = 0; }), PartSearchProblem::InvalidTarget);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.ESeriesR = 0; }),
+            PartSearchProblem::InvalidSeries);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.ESeriesC = 10; }),
+            PartSearchProblem::InvalidSeries);
+  EXPECT_EQ(problem([](PartSearchRequest& r) { r.ReferenceZ = -1; }),
+            PartSearchProblem::InvalidRange);
+  EXPECT_EQ(problem([](PartSearchRequest& r) {
+              r.CMin = 1.3e-9;
+              r.CMax = 1.45e-9;
+            }),
+            PartSearchProblem::InvalidRange);
+  // A follower ignores H, however it is set.
+  EXPECT_EQ(problem([](PartSearchRequest& r) {
+              r.Form = StageForm::Follower;
+              r.H = kNoValue;
+            }),
+            std::nullopt);
+}
+
+// Ranges that hold fewer sets than asked for give every set there is, best first.
+TEST(PartSearch, GivesEverySetWhenTheRangesHoldFewerThanAskedFor) {
+  PartSearchRequest r;
+  r.ESeriesR = 12;
+  r.ESeriesC = 6;
+  r.RMin = 4.7e3;
+  r.RMax = 5.6e3;
+  r.CMin = 10e-9;
+  r.CMax = 15e-9;
+  r.Top = 100;
+  const PartSearchResult got = SearchPartSets(r);
+  ASSERT_EQ(got.Sets.size(), 16u);  // two values for each of R1, R2, C1, C2
+  EXPECT_TRUE(std::is_sorted(got.Sets.begin(), got.Sets.end(), RanksBefore));
+  // The default resistor range: one decade either side of the reference impedance.
+  r = PartSearchRequest{};
+  r.ReferenceZ = 4.7e3;
+  for (const PartSet& s : SearchPartSets(r).Sets) {
+    for (const double x : {s.Parts.R1, s.Parts.R2}) {
+      EXPECT_GE(x, 470.0);
+      EXPECT_LE(x, 47e3);
+    }
+  }
+}
 
 }  // namespace
