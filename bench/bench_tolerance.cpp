@@ -1,9 +1,10 @@
 // The tolerance spread: a Monte Carlo run of 10,000 samples with its worst case, for a follower
-// and a gain stage (1 % resistors, 5 % capacitors), and the worst case and the sensitivities on
-// their own.
+// and a gain stage (1 % resistors, 5 % capacitors), the gain stage also with a 100 kHz op-amp;
+// the worst case, the sensitivities and the needed op-amp bandwidth on their own.
 
 #include <benchmark/benchmark.h>
 
+#include "engine/needed_gbw.h"
 #include "engine/sensitivity.h"
 #include "engine/tolerance_box.h"
 #include "engine/tolerance_spread.h"
@@ -20,14 +21,17 @@ ToleranceRequest BenchRequest(bool gain) {
 }
 
 void BM_ToleranceSpread(benchmark::State& state) {
-  const ToleranceRequest r = BenchRequest(state.range(0) != 0);
-  state.SetLabel(state.range(0) != 0 ? "gain, 10000 samples" : "follower, 10000 samples");
+  ToleranceRequest r = BenchRequest(state.range(0) != 0);
+  if (state.range(0) == 2) r.OpAmp = OpAmpModel::SinglePole(100e3);
+  const char* labels[] = {"follower, 10000 samples", "gain, 10000 samples",
+                          "gain, 100 kHz op-amp, 10000 samples"};
+  state.SetLabel(labels[state.range(0)]);
   for (auto _ : state) {
     const ToleranceSpread s = CalcToleranceSpread(r);
     benchmark::DoNotOptimize(s.Fo.Mean);
   }
 }
-BENCHMARK(BM_ToleranceSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToleranceSpread)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_WorstCase(benchmark::State& state) {
   const ToleranceRequest r = BenchRequest(true);
@@ -46,5 +50,14 @@ void BM_Sensitivities(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Sensitivities);
+
+void BM_NeededGbw(benchmark::State& state) {
+  const ToleranceRequest r = BenchRequest(true);
+  for (auto _ : state) {
+    const NeededGbw g = CalcNeededGbws(r.Kind, r.Form, r.Parts);
+    benchmark::DoNotOptimize(g.Gbw1Percent);
+  }
+}
+BENCHMARK(BM_NeededGbw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

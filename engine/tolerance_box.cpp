@@ -34,6 +34,20 @@ double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), 
 
 }  // namespace
 
+std::optional<TransferParameters> StageFigures(FilterKind kind, StageForm form,
+                                               const StageParts& parts, const OpAmpModel& opAmp) {
+  if (opAmp.IsIdeal()) {
+    const AnalysisOutcome o = AnalyseStage(kind, form, parts);
+    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q)) return std::nullopt;
+    return o.Result;
+  }
+  const std::optional<StageTransfer> t = StageTransferFromParts(kind, form, parts, opAmp);
+  if (!t || !t->Stable) return std::nullopt;
+  const TransferParameters pair = PolePairParameters(*t);
+  if (!(pair.Q > 0) || !std::isfinite(pair.Q)) return std::nullopt;
+  return pair;
+}
+
 std::size_t CountTolerancedParts(StageForm form) { return HasGainResistors(form) ? 6 : 4; }
 
 double StageParts::*TolerancedPart(StageForm form, std::size_t i) {
@@ -43,10 +57,11 @@ double StageParts::*TolerancedPart(StageForm form, std::size_t i) {
 bool IsResistorPart(StageForm form, std::size_t i) { return i < (HasGainResistors(form) ? 4 : 2); }
 
 WorstCase CalcWorstCase(FilterKind kind, StageForm form, const StageParts& parts, double rTolerance,
-                        double cTolerance) {
+                        double cTolerance, const OpAmpModel& opAmp) {
   WorstCase w;
+  w.Proven = opAmp.IsIdeal();
   const bool tolerancesOk = rTolerance >= 0 && rTolerance < 1 && cTolerance >= 0 && cTolerance < 1;
-  if (!tolerancesOk || !AnalyseStage(kind, form, parts).Valid) return w;
+  if (!tolerancesOk || !StageFigures(kind, form, parts, opAmp)) return w;
   const bool gain = HasGainResistors(form);
 
   // The ends of each part's range.
@@ -65,15 +80,15 @@ WorstCase CalcWorstCase(FilterKind kind, StageForm form, const StageParts& parts
   w.H = {kInf, -kInf};
   StageParts qMinCorner = parts;
   const auto note = [&](const StageParts& p) {
-    const AnalysisOutcome o = AnalyseStage(kind, form, p);
-    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q)) {
+    const std::optional<TransferParameters> o = StageFigures(kind, form, p, opAmp);
+    if (!o) {
       w.Unstable = true;
       return;
     }
-    w.Fo = {std::min(w.Fo.Min, o.Result.Fo), std::max(w.Fo.Max, o.Result.Fo)};
-    w.H = {std::min(w.H.Min, o.Result.H), std::max(w.H.Max, o.Result.H)};
-    if (o.Result.Q < w.Q.Min) qMinCorner = p;
-    w.Q = {std::min(w.Q.Min, o.Result.Q), std::max(w.Q.Max, o.Result.Q)};
+    w.Fo = {std::min(w.Fo.Min, o->Fo), std::max(w.Fo.Max, o->Fo)};
+    w.H = {std::min(w.H.Min, o->H), std::max(w.H.Max, o->H)};
+    if (o->Q < w.Q.Min) qMinCorner = p;
+    w.Q = {std::min(w.Q.Min, o->Q), std::max(w.Q.Max, o->Q)};
   };
   for (std::size_t corner = 0; corner < (std::size_t{1} << n); ++corner) {
     StageParts p = parts;

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/stage_analysis.h"
-
 namespace {
 
 constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
@@ -29,7 +27,7 @@ std::optional<ToleranceProblem> CheckRequest(const ToleranceRequest& r) {
     return ToleranceProblem::InvalidTolerance;
   }
   if (r.Samples < 1) return ToleranceProblem::InvalidSamples;
-  if (!AnalyseStage(r.Kind, r.Form, r.Parts).Valid) return ToleranceProblem::InvalidParts;
+  if (!StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp)) return ToleranceProblem::InvalidParts;
   return std::nullopt;
 }
 
@@ -109,7 +107,7 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r) {
   spread.Samples = r.Samples;
   spread.Problem = CheckRequest(r);
   if (spread.Problem) return spread;
-  spread.Nominal = AnalyseStage(r.Kind, r.Form, r.Parts).Result;
+  spread.Nominal = *StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp);
   const auto n = static_cast<std::size_t>(r.Samples);
   spread.Values.reserve(n);
   std::vector<double> fo, q, h;
@@ -118,10 +116,11 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r) {
   h.reserve(n);
   SampleDrawer drawer(r);
   for (std::size_t i = 0; i < n; ++i) {
-    const AnalysisOutcome o = AnalyseStage(r.Kind, r.Form, drawer.Next());
+    const std::optional<TransferParameters> o =
+        StageFigures(r.Kind, r.Form, drawer.Next(), r.OpAmp);
     TransferParameters v;
-    if (o.Valid && o.Result.Q > 0 && std::isfinite(o.Result.Q)) {
-      v = o.Result;
+    if (o) {
+      v = *o;
     } else {
       ++spread.InvalidSamples;
     }
@@ -133,6 +132,16 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r) {
   spread.Fo = CalcSpreadFigures(std::move(fo));
   spread.Q = CalcSpreadFigures(std::move(q));
   spread.H = CalcSpreadFigures(std::move(h));
-  spread.Worst = CalcWorstCase(r.Kind, r.Form, r.Parts, r.RTolerance, r.CTolerance);
+  spread.Worst = CalcWorstCase(r.Kind, r.Form, r.Parts, r.RTolerance, r.CTolerance, r.OpAmp);
+  if (!spread.Worst.Proven) {
+    // No proof bounds the finite-GBW figures over the box: the samples widen the ranges.
+    const auto widen = [](ValueRange& range, const SpreadFigures& f) {
+      if (std::isnan(f.Min)) return;
+      range = {std::min(range.Min, f.Min), std::max(range.Max, f.Max)};
+    };
+    widen(spread.Worst.Fo, spread.Fo);
+    widen(spread.Worst.Q, spread.Q);
+    widen(spread.Worst.H, spread.H);
+  }
   return spread;
 }

@@ -16,8 +16,8 @@
 // one output w and forms u = (w >> 11) * 2^-53, uniform on [0, 1) in steps of 2^-53, and the part
 // becomes nominal * ToleranceFactor(tolerance, 2u - 1). Sample i draws its parts in the order
 // R1, R2, R3, R4, C1, C2 (a follower has no R3, R4), from one generator for the whole run. Each
-// sample is analysed with AnalyseStage, and the figures are summed in sample order, so the same
-// request gives the same figures to the last bit.
+// sample is analysed with AnalyseStage (or, with a finite GBW, by StageFigures), and the figures
+// are summed in sample order, so the same request gives the same figures to the last bit.
 
 inline constexpr std::uint64_t kDefaultSpreadSeed = 5489;  // std::mt19937_64's default seed
 inline constexpr std::int32_t kDefaultSpreadSamples = 10000;
@@ -30,6 +30,9 @@ struct ToleranceRequest {
   double CTolerance = 0.05;  // 5 %
   std::int32_t Samples = kDefaultSpreadSamples;
   std::uint64_t Seed = kDefaultSpreadSeed;
+  // The op-amp: ideal (the analysis's fo, Q, H), or of finite GBW (fo and Q of the pole pair and
+  // the pass-band gain, see StageFigures).
+  OpAmpModel OpAmp = OpAmpModel::Ideal();
 };
 
 // The figures of one quantity over the valid samples. Low and High are the 0.5 % and 99.5 %
@@ -57,12 +60,13 @@ struct ToleranceSpread {
   std::optional<ToleranceProblem> Problem;
   std::uint64_t Seed = 0;
   std::int32_t Samples = 0;
-  // Samples whose parts give no valid stage (an oscillating one): left out of the figures.
+  // Samples whose parts give no valid, stable stage: left out of the figures.
   std::int32_t InvalidSamples = 0;
-  TransferParameters Nominal;
+  TransferParameters Nominal;  // the nominal parts with the request's op-amp
   SpreadFigures Fo;
   SpreadFigures Q;
   SpreadFigures H;
+  // With a finite GBW widened to every sample (Worst.Proven is then false).
   WorstCase Worst;
   // fo, Q and H of every sample in order (NaN for an invalid one), for histograms.
   std::vector<TransferParameters> Values;

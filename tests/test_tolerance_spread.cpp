@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/stage_analysis.h"
+#include "engine/stage_transfer.h"
 #include "engine/tolerance_box.h"
 #include "engine/tolerance_spread.h"
 
@@ -299,6 +300,47 @@ TEST(WorstCase, ReportsAnOscillatingStageInTheBox) {
     if (std::isnan(v.Q)) continue;
     EXPECT_GE(v.Q, s.Worst.Q.Min);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// With a finite-GBW op-amp
+
+TEST(ToleranceSpreadWithGbw, UsesThePolePairOfTheFiniteGbwStage) {
+  ToleranceRequest r = Request(kLp, StageForm::Gain, {10e3, 10e3, 10e3, 4.7e3, 22e-9, 10e-9});
+  r.OpAmp = OpAmpModel::SinglePole(100e3);
+  const ToleranceSpread s = CalcToleranceSpread(r);
+  ASSERT_FALSE(s.Problem.has_value());
+  const TransferParameters pair =
+      PolePairParameters(StageTransferFromParts(r.Kind, r.Form, r.Parts, r.OpAmp).value());
+  EXPECT_EQ(s.Nominal.Fo, pair.Fo);
+  EXPECT_EQ(s.Nominal.Q, pair.Q);
+  EXPECT_EQ(s.Nominal.H, pair.H);
+  // A slow op-amp lowers fo and raises Q of a low-pass stage.
+  const TransferParameters ideal = AnalyseStage(r.Kind, r.Form, r.Parts).Result;
+  EXPECT_LT(s.Nominal.Fo, ideal.Fo * 0.995);
+  EXPECT_GT(s.Nominal.Q, ideal.Q * 1.005);
+  EXPECT_LT(s.Fo.Mean, CalcToleranceSpread(Request(kLp, StageForm::Gain, r.Parts)).Fo.Mean);
+  // No proof bounds the box here, but the worst case still covers every sample.
+  EXPECT_FALSE(s.Worst.Proven);
+  for (const TransferParameters& v : s.Values) {
+    EXPECT_GE(v.Fo, s.Worst.Fo.Min);
+    EXPECT_LE(v.Fo, s.Worst.Fo.Max);
+    EXPECT_GE(v.Q, s.Worst.Q.Min);
+    EXPECT_LE(v.Q, s.Worst.Q.Max);
+    EXPECT_GE(v.H, s.Worst.H.Min);
+    EXPECT_LE(v.H, s.Worst.H.Max);
+  }
+}
+
+TEST(ToleranceSpreadWithGbw, AVeryFastOpAmpGivesTheIdealFigures) {
+  ToleranceRequest r = Request(kHp, StageForm::Follower, kLowPassFollower);
+  const ToleranceSpread ideal = CalcToleranceSpread(r);
+  r.OpAmp = OpAmpModel::SinglePole(1e15, 1e15);
+  const ToleranceSpread fast = CalcToleranceSpread(r);
+  EXPECT_NEAR(fast.Fo.Mean / ideal.Fo.Mean, 1, 1e-9);
+  EXPECT_NEAR(fast.Q.High / ideal.Q.High, 1, 1e-9);
+  EXPECT_NEAR(fast.Worst.Q.Max / ideal.Worst.Q.Max, 1, 1e-9);
+  EXPECT_NEAR(fast.H.Mean, 1, 1e-9);
 }
 
 }  // namespace
