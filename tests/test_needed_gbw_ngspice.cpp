@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,12 @@ class NeededGbwInNgspice : public testing::TestWithParam<GbwCase> {
     [[maybe_unused]] const int status = std::system(command.c_str());
     std::vector<std::complex<double>> poles;
     std::ifstream in(output);
-    const std::regex pole(R"(pole\(\d+\)\s*=\s*([-+0-9.eE]+),([-+0-9.eE]+))");
+    // Lines "pole(1) = -5.12e+05,0.0e+00": the real and imaginary part in rad/s.
     for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (std::regex_search(line, m, pole)) {
-        poles.emplace_back(std::stod(m[1].str()), std::stod(m[2].str()));
-      }
+      const std::size_t equals = line.find('=');
+      const std::size_t comma = line.find(',');
+      if (line.rfind("pole(", 0) != 0 || equals == std::string::npos || comma < equals) continue;
+      poles.emplace_back(std::stod(line.substr(equals + 1)), std::stod(line.substr(comma + 1)));
     }
     return poles;
   }
