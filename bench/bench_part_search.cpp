@@ -1,0 +1,48 @@
+// The search for the best E-series part set: the full search over the default ranges (resistors
+// one decade either side of 10 k, capacitors 1 pF to 10 uF) for E96 and E192 resistors with E24
+// capacitors, in each form.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/part_search.h"
+
+namespace {
+
+struct SearchBench {
+  const char* name;
+  FilterKind kind;
+  StageForm form;
+  double fo, q, h;
+};
+
+constexpr SearchBench kSearches[] = {
+    {"lpf_follower", FilterKind::LowPass, StageForm::Follower, 1e3, 0.7071, 1},
+    {"hpf_follower", FilterKind::HighPass, StageForm::Follower, 1e3, 0.7071, 1},
+    {"lpf_gain", FilterKind::LowPass, StageForm::Gain, 1e3, 0.7071, 2},
+    {"hpf_gain_high_q", FilterKind::HighPass, StageForm::Gain, 2.2e3, 5, 2.5},
+    {"lpf_equal", FilterKind::LowPass, StageForm::EqualComponents, 1e3, 0.7071, 1},
+};
+
+void BM_PartSearch(benchmark::State& state) {
+  const SearchBench& s = kSearches[state.range(0)];
+  PartSearchRequest r;
+  r.Kind = s.kind;
+  r.Form = s.form;
+  r.Fo = s.fo;
+  r.Q = s.q;
+  r.H = s.h;
+  r.ESeriesR = static_cast<std::int32_t>(state.range(1));
+  r.ESeriesC = 24;
+  state.SetLabel(std::string(s.name) + " E" + std::to_string(r.ESeriesR) + " x E24");
+  for (auto _ : state) {
+    const PartSearchResult result = SearchPartSets(r);
+    benchmark::DoNotOptimize(result.Sets.data());
+    if (result.Sets.size() != 10) state.SkipWithError("fewer than ten sets");
+  }
+}
+BENCHMARK(BM_PartSearch)->ArgsProduct({{0, 1, 2, 3, 4}, {96, 192}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
