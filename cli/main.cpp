@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/aids_command.h"
 #include "cli/analyse_command.h"
 #include "cli/command_support.h"
 #include "cli/design_command.h"
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
   CLI::App* responseCommand = AddResponseCommand(app, response);
   CLI::App* stepCommand = AddStepCommand(app, step);
   CLI::App* netlistCommand = AddNetlistCommand(app, netlist);
+  SearchOptions search;
+  ToleranceOptions tolerance;
+  SensitivityOptions sensitivity;
+  CLI::App* searchCommand = AddSearchCommand(app, search);
+  CLI::App* toleranceCommand = AddToleranceCommand(app, tolerance);
+  CLI::App* sensitivityCommand = AddSensitivityCommand(app, sensitivity);
 
   try {
     app.parse(argc, argv);
@@ -43,5 +50,8 @@ int main(int argc, char** argv) {
   if (responseCommand->parsed()) return RunResponseCommand(response, io);
   if (stepCommand->parsed()) return RunStepCommand(step, io);
   if (netlistCommand->parsed()) return RunNetlistCommand(netlist, io);
+  if (searchCommand->parsed()) return RunSearchCommand(search, io);
+  if (toleranceCommand->parsed()) return RunToleranceCommand(tolerance, io);
+  if (sensitivityCommand->parsed()) return RunSensitivityCommand(sensitivity, io);
   return kExitUsage;
 }

@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "engine/fp_exceptions.h"
+#include "engine/needed_gbw.h"
+#include "engine/part_search.h"
 #include "engine/response_csv.h"
 #include "engine/response_figures.h"
+#include "engine/sensitivity.h"
 #include "engine/spice_netlist.h"
 #include "engine/stage_analysis.h"
 #include "engine/stage_design.h"
 #include "engine/stage_response.h"
 #include "engine/step_response.h"
+#include "engine/tolerance_spread.h"
 
 #if defined(_WIN32)
 #error "the command-line tests run the program from a POSIX shell"
@@ -137,7 +141,74 @@ StageParts PartsOf(const nlohmann::json& p) {
 }
 
 StageForm FormOf(const nlohmann::json& json) {
-  return json["form"] == "gain" ? StageForm::Gain : StageForm::Follower;
+  if (json["form"] == "gain") return StageForm::Gain;
+  return json["form"] == "equal" ? StageForm::EqualComponents : StageForm::Follower;
+}
+
+OpAmpModel OpAmpOf(const nlohmann::json& json) {
+  return json["gbw"].is_null() ? OpAmpModel::Ideal() : OpAmpModel::SinglePole(json["gbw"]);
+}
+
+void ExpectEngineSearch(const nlohmann::json& json) {
+  const nlohmann::json& r = json["request"];
+  PartSearchRequest request;
+  request.Kind = Kind(json);
+  request.Form = FormOf(json);
+  request.Fo = r["fo"];
+  request.Q = r["q"];
+  request.H = r["h"];
+  request.ReferenceZ = r["z"];
+  request.ESeriesR = r["eseries_r"];
+  request.ESeriesC = r["eseries_c"];
+  request.RMin = r["rmin"];
+  request.RMax = r["rmax"];
+  request.CMin = r["cmin"];
+  request.CMax = r["cmax"];
+  request.Top = r["top"];
+  const PartSearchResult engine = SearchPartSets(request);
+  ASSERT_EQ(json["sets"].size(), engine.Sets.size());
+  for (std::size_t i = 0; i < engine.Sets.size(); ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& set = json["sets"][i];
+    ExpectParts(set["parts"], engine.Sets[i].Parts);
+    ExpectResult(set["result"], engine.Sets[i].Result);
+    ExpectNumber(set["errors"]["max"], engine.Sets[i].Error, "error");
+  }
+}
+
+void ExpectEngineSpread(const nlohmann::json& json) {
+  ToleranceRequest request;
+  request.Kind = Kind(json);
+  request.Form = FormOf(json);
+  request.Parts = PartsOf(json["parts"]);
+  request.RTolerance = json["rtol"];
+  request.CTolerance = json["ctol"];
+  request.Samples = json["samples"];
+  request.Seed = json["seed"];
+  request.OpAmp = OpAmpOf(json);
+  const ToleranceSpread engine = CalcToleranceSpread(request);
+  ASSERT_FALSE(engine.Problem.has_value());
+  for (const auto& [key, figures] :
+       {std::pair{"fo", engine.Fo}, std::pair{"q", engine.Q}, std::pair{"h", engine.H}}) {
+    SCOPED_TRACE(key);
+    const nlohmann::json& j = json["spread"][key];
+    ExpectNumber(j["mean"], figures.Mean, "mean");
+    ExpectNumber(j["stddev"], figures.StdDev, "stddev");
+    ExpectNumber(j["p0_5"], figures.Low, "0.5 %");
+    ExpectNumber(j["p99_5"], figures.High, "99.5 %");
+  }
+  ExpectNumber(json["worst_case"]["q"]["max"], engine.Worst.Q.Max, "worst Q");
+}
+
+void ExpectEngineSensitivity(const nlohmann::json& json) {
+  const StageParts parts = PartsOf(json["parts"]);
+  const StageSensitivities s = CalcSensitivities(Kind(json), FormOf(json), parts);
+  ASSERT_TRUE(s.Valid);
+  ExpectParts(json["sensitivity"]["fo"], {s.Fo.R1, s.Fo.R2, s.Fo.R3, s.Fo.R4, s.Fo.C1, s.Fo.C2});
+  ExpectParts(json["sensitivity"]["q"], {s.Q.R1, s.Q.R2, s.Q.R3, s.Q.R4, s.Q.C1, s.Q.C2});
+  const NeededGbw gbw = CalcNeededGbws(Kind(json), FormOf(json), parts);
+  ExpectNumber(json["needed_gbw"]["gbw_1_percent"], gbw.Gbw1Percent, "GBW 1 %");
+  ExpectNumber(json["needed_gbw"]["gbw_5_percent"], gbw.Gbw5Percent, "GBW 5 %");
 }
 
 void ExpectEngineAnalysis(const nlohmann::json& json) {
@@ -147,8 +218,7 @@ void ExpectEngineAnalysis(const nlohmann::json& json) {
 }
 
 void ExpectEngineFigures(const nlohmann::json& json) {
-  const OpAmpModel opAmp =
-      json["gbw"].is_null() ? OpAmpModel::Ideal() : OpAmpModel::SinglePole(json["gbw"]);
+  const OpAmpModel opAmp = OpAmpOf(json);
   const auto transfer =
       StageTransferFromParts(Kind(json), FormOf(json), PartsOf(json["parts"]), opAmp);
   ASSERT_TRUE(transfer.has_value());
@@ -181,7 +251,13 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   const nlohmann::json json = nlohmann::json::parse(run.out);
   // Warnings go to the error stream as well as into the answer.
   EXPECT_EQ(run.err.empty(), json["warnings"].empty()) << run.err;
-  if (json.contains("request")) {
+  if (json.contains("sets")) {
+    ExpectEngineSearch(json);
+  } else if (json.contains("spread")) {
+    ExpectEngineSpread(json);
+  } else if (json.contains("sensitivity")) {
+    ExpectEngineSensitivity(json);
+  } else if (json.contains("request")) {
     ExpectEngineDesign(json);
   } else if (json.contains("figures")) {
     ExpectEngineFigures(json);

@@ -1,0 +1,383 @@
+#include "cli/aids_command.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "cli/exit_codes.h"
+#include "cli/json_values.h"
+#include "cli/stage_text.h"
+#include "cli/value_options.h"
+#include "engine/needed_gbw.h"
+#include "engine/part_search.h"
+#include "engine/sensitivity.h"
+#include "engine/stage_analysis.h"
+#include "engine/stage_design.h"
+#include "engine/tolerance_spread.h"
+
+namespace {
+
+std::string Fixed(double value, const char* format) {
+  if (!std::isfinite(value)) return "-";
+  std::array<char, 48> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), format, value);
+  return buffer.data();
+}
+
+std::string Pad(std::string text, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
+}
+
+std::string Trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + '\n';
+}
+
+// A range bound given as engineering text; `fallback` when not given, nullopt (reported) when it
+// is no positive value.
+std::optional<double> ReadBound(const std::string& text, double fallback, const char* option,
+                                const CommandStreams& io) {
+  if (text.empty()) return fallback;
+  const double value = ReadEngValue(text);
+  if (!(value > 0) || std::isinf(value)) {
+    InputError(io, std::string(option) + ": 正の値を入力してください");
+    return std::nullopt;
+  }
+  return value;
+}
+
+Json SpreadJson(const SpreadFigures& f) {
+  Json json = Json::object();
+  json["mean"] = JsonNumber(f.Mean);
+  json["stddev"] = JsonNumber(f.StdDev);
+  json["min"] = JsonNumber(f.Min);
+  json["max"] = JsonNumber(f.Max);
+  json["p0_5"] = JsonNumber(f.Low);
+  json["p99_5"] = JsonNumber(f.High);
+  return json;
+}
+
+Json RangeJson(const ValueRange& r) {
+  Json json = Json::object();
+  json["min"] = JsonNumber(r.Min);
+  json["max"] = JsonNumber(r.Max);
+  return json;
+}
+
+Json PartValuesJson(const PartSensitivities& s) {
+  return PartsJson({s.R1, s.R2, s.R3, s.R4, s.C1, s.C2});
+}
+
+// The analysis's checks first, so that missing parts and stages without a result are told as the
+// window tells them.
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
+                                            const CommandStreams& io, int& status) {
+  status = kExitUsage;
+  const auto input = ReadStageInput(type, texts, io);
+  if (!input) return std::nullopt;
+  const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
+  if (analysis.Problem) {
+    io.Err << "corvane-cli: " << ProblemText(*analysis.Problem) << '\n';
+    status = ExitStatusFor(*analysis.Problem);
+    return std::nullopt;
+  }
+  status = kExitResult;
+  return input;
+}
+
+}  // namespace
+
+double ReadTolerance(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool percent = false;
+  if (!text.empty() && text.back() == '%') {
+    percent = true;
+    text.remove_suffix(1);
+  }
+  double value = ReadEngValue(text);
+  if (percent) value /= 100;
+  if (!(value >= 0 && value < 1)) return kNoValue;
+  return value;
+}
+
+CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& o) {
+  CLI::App* command = app.add_subcommand(
+      "search", "要求に最も近い E系列部品の組を探します (fo, Q, H の誤差の最大値が小さい順)");
+  DesignOptions& d = o.Design;
+  AddTypeOption(*command, d.Type);
+  command->add_option("--fo", d.Fo, "fo [Hz] (既定 1k)");
+  command->add_option("--q", d.Q, "Q (既定 1.0)");
+  command->add_option("--h", d.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
+  command->add_option("--z", d.Z, "参照インピーダンス [Ω] (既定 10K)");
+  command->add_option("--er", d.ESeriesR, "抵抗の E系列: 3 6 12 24 48 96 192 (既定 24)");
+  command->add_option("--ec", d.ESeriesC, "コンデンサの E系列 (既定 12)");
+  command->add_flag("--equal", d.Equal, "R1=R2, C1=C2 の組を探します");
+  command->add_option("--top", o.Top, "出力する組の数 (既定 10)")->check(CLI::Range(1, 1000));
+  command->add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
+  command->add_option("--rmax", o.RMax, "抵抗の上限 [Ω] (既定 参照Z×10)");
+  command->add_option("--cmin", o.CMin, "コンデンサの下限 [F] (既定 1p)");
+  command->add_option("--cmax", o.CMax, "コンデンサの上限 [F] (既定 10u)");
+  command->add_flag("--json", d.Json, "結果を JSON で出力します");
+  return command;
+}
+
+int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
+  const DesignOptions& d = o.Design;
+  const auto seriesR = ReadESeriesChoice(d.ESeriesR);
+  const auto seriesC = ReadESeriesChoice(d.ESeriesC);
+  if (!seriesR || *seriesR == 0) {
+    return InputError(io, "--er: E系列は 3, 6, 12, 24, 48, 96, 192 のいずれかです");
+  }
+  if (!seriesC || *seriesC == 0) {
+    return InputError(io, "--ec: E系列は 3, 6, 12, 24, 48, 96, 192 のいずれかです");
+  }
+  PartSearchRequest request;
+  request.Kind = KindFromName(d.Type);
+  request.Fo = ReadEngValue(d.Fo);
+  request.Q = ReadEngValue(d.Q);
+  const GainDefault gain = ApplyGainDefault(ReadEngValue(d.H));
+  request.H = gain.H;
+  request.ReferenceZ = ReadEngValue(d.Z);
+  // The design command's checks and messages, in its order.
+  std::optional<ProblemId> problem = CheckDesignRequest(request.Fo, request.Q, request.ReferenceZ);
+  if (!problem) problem = CheckEqualComponentQ(d.Equal, request.Q);
+  if (problem) {
+    io.Err << "corvane-cli: " << ProblemText(*problem) << '\n';
+    return ExitStatusFor(*problem);
+  }
+  request.Form = DesignForm(request.H, d.Equal);
+  request.ESeriesR = *seriesR;
+  request.ESeriesC = *seriesC;
+  request.Top = o.Top;
+  const auto rMin = ReadBound(o.RMin, request.ReferenceZ / 10, "--rmin", io);
+  const auto rMax = ReadBound(o.RMax, request.ReferenceZ * 10, "--rmax", io);
+  const auto cMin = ReadBound(o.CMin, request.CMin, "--cmin", io);
+  const auto cMax = ReadBound(o.CMax, request.CMax, "--cmax", io);
+  if (!rMin || !rMax || !cMin || !cMax) return kExitUsage;
+  request.RMin = *rMin;
+  request.RMax = *rMax;
+  request.CMin = *cMin;
+  request.CMax = *cMax;
+
+  const PartSearchResult result = SearchPartSets(request);
+  if (result.Problem) {
+    return InputError(io, "部品の範囲に E系列の値がありません (--rmin/--rmax/--cmin/--cmax)");
+  }
+  if (result.Sets.empty()) {
+    io.Err << "corvane-cli: " << ProblemText(ProblemId::NotRealisable) << '\n';
+    return kExitNoResult;
+  }
+  const bool gainForm = request.Form != StageForm::Follower;
+  if (d.Json) {
+    Json json = Json::object();
+    json["type"] = KindName(request.Kind);
+    json["form"] = FormName(request.Form);
+    Json r = Json::object();
+    r["fo"] = JsonNumber(request.Fo);
+    r["q"] = JsonNumber(request.Q);
+    r["h"] = JsonNumber(request.H);
+    r["z"] = JsonNumber(request.ReferenceZ);
+    r["eseries_r"] = request.ESeriesR;
+    r["eseries_c"] = request.ESeriesC;
+    r["rmin"] = JsonNumber(request.RMin);
+    r["rmax"] = JsonNumber(request.RMax);
+    r["cmin"] = JsonNumber(request.CMin);
+    r["cmax"] = JsonNumber(request.CMax);
+    r["top"] = request.Top;
+    json["request"] = r;
+    Json sets = Json::array();
+    for (const PartSet& set : result.Sets) {
+      Json item = Json::object();
+      item["parts"] = PartsJson(set.Parts);
+      item["result"] = TransferJson(set.Result);
+      Json errors = Json::object();
+      errors["fo"] = JsonNumber(set.FoError);
+      errors["q"] = JsonNumber(set.QError);
+      errors["h"] = JsonNumber(set.HError);
+      errors["max"] = JsonNumber(set.Error);
+      errors["sum"] = JsonNumber(set.ErrorSum);
+      item["errors"] = errors;
+      sets.push_back(item);
+    }
+    json["sets"] = sets;
+    json["warnings"] = Json::array();
+    io.Out << JsonLine(json);
+    return kExitResult;
+  }
+  io.Out << StageTitle(request.Kind, request.Form) << "  fo " << ValueText(request.Fo, "Hz")
+         << "  Q " << ValueText(request.Q, "") << "  E" << request.ESeriesR << "/E"
+         << request.ESeriesC << "\n\n";
+  std::string header = Pad("#", 4) + Pad("R1", 12) + Pad("R2", 12);
+  if (gainForm) header += Pad("R3", 12) + Pad("R4", 12);
+  header += Pad("C1", 12) + Pad("C2", 12) + Pad("fo", 13) + Pad("Q", 10) + Pad("H", 10) +
+            Pad("error", 10);
+  io.Out << Trimmed(header);
+  int rank = 1;
+  for (const PartSet& set : result.Sets) {
+    const StageParts& p = set.Parts;
+    std::string line = Pad(std::to_string(rank++), 4) + Pad(ValueText(p.R1, "\u03A9"), 12) +
+                       Pad(ValueText(p.R2, "\u03A9"), 12);
+    if (gainForm) line += Pad(ValueText(p.R3, "\u03A9"), 12) + Pad(ValueText(p.R4, "\u03A9"), 12);
+    line += Pad(ValueText(p.C1, "F"), 12) + Pad(ValueText(p.C2, "F"), 12) +
+            Pad(ValueText(set.Result.Fo, "Hz"), 13) + Pad(ValueText(set.Result.Q, ""), 10) +
+            Pad(ValueText(set.Result.H, ""), 10) + Fixed(set.Error * 100, "%.4f %%");
+    io.Out << Trimmed(line);
+  }
+  return kExitResult;
+}
+
+CLI::App* AddToleranceCommand(CLI::App& app, ToleranceOptions& o) {
+  CLI::App* command =
+      app.add_subcommand("tolerance", "部品の許容差による fo, Q, H のばらつきを求めます");
+  AddTypeOption(*command, o.Type);
+  AddPartOptions(*command, o.Parts);
+  command->add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
+  command->add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
+  command->add_option("--samples", o.Samples, "モンテカルロの試行数 (既定 10000)")
+      ->check(CLI::Range(1, 10000000));
+  command->add_option("--seed", o.Seed, "乱数の種 (既定 5489)");
+  command->add_option("--gbw", o.Gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
+  command->add_flag("--json", o.Json, "結果を JSON で出力します");
+  return command;
+}
+
+int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
+  int status = kExitUsage;
+  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
+  if (!input) return status;
+  ToleranceRequest request;
+  request.Kind = input->Kind;
+  request.Form = input->Form;
+  request.Parts = input->Parts;
+  request.RTolerance = ReadTolerance(o.RTolerance);
+  request.CTolerance = ReadTolerance(o.CTolerance);
+  if (std::isnan(request.RTolerance)) {
+    return InputError(io, "--rtol: 0 以上 1 未満の値か 1% の形で入力してください");
+  }
+  if (std::isnan(request.CTolerance)) {
+    return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
+  }
+  request.Samples = o.Samples;
+  request.Seed = o.Seed;
+  if (!o.Gbw.empty()) {
+    const double gbw = ReadEngValue(o.Gbw);
+    if (!(gbw > 0) || std::isinf(gbw)) return InputError(io, "--gbw: 正の値を入力してください");
+    request.OpAmp = OpAmpModel::SinglePole(gbw);
+  }
+  const ToleranceSpread spread = CalcToleranceSpread(request);
+  if (spread.Problem) {
+    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
+    return kExitNoResult;
+  }
+  if (o.Json) {
+    Json json = Json::object();
+    json["type"] = KindName(request.Kind);
+    json["form"] = FormName(request.Form);
+    json["parts"] = PartsJson(request.Parts);
+    json["gbw"] = request.OpAmp.IsIdeal() ? Json(nullptr) : JsonNumber(request.OpAmp.GbwHz);
+    json["rtol"] = JsonNumber(request.RTolerance);
+    json["ctol"] = JsonNumber(request.CTolerance);
+    json["samples"] = spread.Samples;
+    json["seed"] = spread.Seed;
+    json["invalid_samples"] = spread.InvalidSamples;
+    json["nominal"] = TransferJson(spread.Nominal);
+    Json figures = Json::object();
+    figures["fo"] = SpreadJson(spread.Fo);
+    figures["q"] = SpreadJson(spread.Q);
+    figures["h"] = SpreadJson(spread.H);
+    json["spread"] = figures;
+    Json worst = Json::object();
+    worst["fo"] = RangeJson(spread.Worst.Fo);
+    worst["q"] = RangeJson(spread.Worst.Q);
+    worst["h"] = RangeJson(spread.Worst.H);
+    worst["unstable"] = spread.Worst.Unstable;
+    json["worst_case"] = worst;
+    json["warnings"] = Json::array();
+    io.Out << JsonLine(json);
+    return kExitResult;
+  }
+  io.Out << StageTitle(request.Kind, request.Form) << "  R "
+         << Fixed(request.RTolerance * 100, "%g %%") << "  C "
+         << Fixed(request.CTolerance * 100, "%g %%") << "  " << spread.Samples << " samples  seed "
+         << spread.Seed << "\n\n";
+  io.Out << Trimmed(Pad("", 4) + Pad("nominal", 12) + Pad("mean", 12) + Pad("stddev", 12) +
+                    Pad("0.5 %", 12) + Pad("99.5 %", 12) + Pad("worst min", 12) +
+                    Pad("worst max", 12));
+  const auto row = [&](const char* name, double nominal, const SpreadFigures& f,
+                       const ValueRange& w, const char* unit) {
+    io.Out << Trimmed(Pad(name, 4) + Pad(ValueText(nominal, unit), 12) +
+                      Pad(ValueText(f.Mean, unit), 12) + Pad(ValueText(f.StdDev, unit), 12) +
+                      Pad(ValueText(f.Low, unit), 12) + Pad(ValueText(f.High, unit), 12) +
+                      Pad(ValueText(w.Min, unit), 12) + Pad(ValueText(w.Max, unit), 12));
+  };
+  row("fo", spread.Nominal.Fo, spread.Fo, spread.Worst.Fo, "Hz");
+  row("Q", spread.Nominal.Q, spread.Q, spread.Worst.Q, "");
+  row("H", spread.Nominal.H, spread.H, spread.Worst.H, "");
+  if (spread.InvalidSamples > 0) {
+    io.Out << '\n' << spread.InvalidSamples << " samples give no stable stage\n";
+  }
+  return kExitResult;
+}
+
+CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityOptions& o) {
+  CLI::App* command = app.add_subcommand(
+      "sensitivity", "各部品に対する fo, Q の感度と、必要なオペアンプの利得帯域幅積を求めます");
+  AddTypeOption(*command, o.Type);
+  AddPartOptions(*command, o.Parts);
+  command->add_flag("--json", o.Json, "結果を JSON で出力します");
+  return command;
+}
+
+int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io) {
+  int status = kExitUsage;
+  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
+  if (!input) return status;
+  const StageSensitivities s = CalcSensitivities(input->Kind, input->Form, input->Parts);
+  if (!s.Valid) {
+    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
+    return kExitNoResult;
+  }
+  const NeededGbw gbw = CalcNeededGbws(input->Kind, input->Form, input->Parts);
+  if (o.Json) {
+    Json json = Json::object();
+    json["type"] = KindName(input->Kind);
+    json["form"] = FormName(input->Form);
+    json["parts"] = PartsJson(input->Parts);
+    Json sensitivity = Json::object();
+    sensitivity["fo"] = PartValuesJson(s.Fo);
+    sensitivity["q"] = PartValuesJson(s.Q);
+    sensitivity["h"] = PartValuesJson(s.H);
+    json["sensitivity"] = sensitivity;
+    Json needed = Json::object();
+    needed["gbw_1_percent"] = JsonNumber(gbw.Gbw1Percent);
+    needed["gbw_5_percent"] = JsonNumber(gbw.Gbw5Percent);
+    json["needed_gbw"] = needed;
+    json["warnings"] = Json::array();
+    io.Out << JsonLine(json);
+    return kExitResult;
+  }
+  io.Out << StageTitle(input->Kind, input->Form) << "\n\n";
+  struct Part {
+    const char* name;
+    double PartSensitivities::*value;
+  };
+  const std::array<Part, 6> parts = {{{"R1", &PartSensitivities::R1},
+                                      {"R2", &PartSensitivities::R2},
+                                      {"R3", &PartSensitivities::R3},
+                                      {"R4", &PartSensitivities::R4},
+                                      {"C1", &PartSensitivities::C1},
+                                      {"C2", &PartSensitivities::C2}}};
+  io.Out << Trimmed(Pad("part", 6) + Pad("S(fo)", 10) + Pad("S(Q)", 10) + "S(H)");
+  for (const Part& p : parts) {
+    if (std::isnan(s.Fo.*p.value)) continue;
+    io.Out << Trimmed(Pad(p.name, 6) + Pad(Fixed(s.Fo.*p.value, "%+.4f"), 10) +
+                      Pad(Fixed(s.Q.*p.value, "%+.4f"), 10) + Fixed(s.H.*p.value, "%+.4f"));
+  }
+  io.Out << "\nGBW for fo, Q within 1 %: " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
+         << "GBW for fo, Q within 5 %: " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';
+  return kExitResult;
+}

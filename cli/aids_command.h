@@ -1,0 +1,44 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "cli/command_support.h"
+#include "cli/design_command.h"
+
+// corvane-cli search, tolerance and sensitivity: the design aids from a shell.
+
+struct SearchOptions {
+  DesignOptions Design;  // the design command's arguments
+  int Top = 10;
+  std::string RMin, RMax, CMin, CMax;
+};
+
+struct ToleranceOptions {
+  std::string Type;
+  PartTexts Parts;
+  std::string RTolerance = "1%";
+  std::string CTolerance = "5%";
+  int Samples = 10000;
+  std::uint64_t Seed = 5489;
+  std::string Gbw;
+  bool Json = false;
+};
+
+struct SensitivityOptions {
+  std::string Type;
+  PartTexts Parts;
+  bool Json = false;
+};
+
+CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options);
+CLI::App* AddToleranceCommand(CLI::App& app, ToleranceOptions& options);
+CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityOptions& options);
+
+int RunSearchCommand(const SearchOptions& options, const CommandStreams& io);
+int RunToleranceCommand(const ToleranceOptions& options, const CommandStreams& io);
+int RunSensitivityCommand(const SensitivityOptions& options, const CommandStreams& io);
+
+// A tolerance as "1%" or as the fraction "0.01"; NaN when it is neither, or not in [0, 1).
+double ReadTolerance(std::string_view text);
