@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 
@@ -44,6 +43,8 @@ int main(int argc, char* argv[]) {
 
   QTimer::singleShot(400, &app, [&] {
     TFormMain& f = *FormMain;
+    // Room on the right for the response window.
+    f.move(0, f.y());
     if (mode == QLatin1String("hpf")) {
       f.RadioButtonHPF->click();
       Type(f.EditR1, "22k");

@@ -102,6 +102,9 @@ void TFiguresTable::ShowStage(const TResponseStage& stage) {
   ShowNothing();
   if (stage.Request) {
     FillColumn(this, ColumnRequest, stage.RequestFigures);
+    // fo and Q as asked for, not as found again from the poles.
+    SetCell(this, RowFo, ColumnRequest, FigureText(stage.Input.Request->Fo, QStringLiteral("Hz")));
+    SetCell(this, RowQ, ColumnRequest, FigureText(stage.Input.Request->Q, QString()));
   } else {
     for (int row = 0; row < RowCount; ++row) SetCell(this, row, ColumnRequest, kNone);
   }

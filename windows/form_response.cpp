@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kClientWidth = 980;
-constexpr int kClientHeight = 640;
-constexpr int kSideWidth = 330;
+constexpr int kClientWidth = 900;
+constexpr int kClientHeight = 620;
+constexpr int kSideWidth = 310;
 
 const QString kIdealNote = QStringLiteral("空欄: 理想オペアンプ");
 
@@ -71,6 +71,11 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   gbwRow->addWidget(gbwUnit);
 
   TableFigures = new TFiguresTable;
+  auto* marksNote =
+      new QLabel(QStringLiteral("グラフの印  ○: 指定値  ■: 結果\n"
+                                "(-3dB、ピーク、fo での位相、ステップの最大値と整定)"));
+  marksNote->setObjectName(QStringLiteral("LabelMarks"));
+  marksNote->setWordWrap(true);
   ButtonReset = MakeButton(this, "ButtonReset", QStringLiteral("全体表示"),
                            QStringLiteral("拡大を解除して全体を表示します"));
   ButtonSaveCsv = MakeButton(this, "ButtonSaveCsv", QStringLiteral("CSV保存"),
@@ -90,6 +95,7 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   side->addLayout(gbwRow);
   side->addWidget(LabelGbwNote);
   side->addWidget(TableFigures, 1);
+  side->addWidget(marksNote);
   side->addLayout(saveRow2);
   side->addLayout(saveRow);
   auto* sideWidget = new QWidget;

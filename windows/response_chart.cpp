@@ -31,7 +31,11 @@ QCategoryAxis* MakeAxis(const QString& title) {
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   axis->setTitleText(title);
   axis->setTitleFont(ChartFont(12));
-  axis->setLabelsFont(ChartFont(11));
+  // The tick labels hold only digits and prefix letters: a Latin face shows their full stops
+  // more clearly than the Japanese one.
+  QFont labels(QStringLiteral("DejaVu Sans"));
+  labels.setPixelSize(11);
+  axis->setLabelsFont(labels);
   axis->setGridLineColor(QColor(200, 200, 200));
   return axis;
 }
@@ -93,9 +97,10 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
                             Qt::white, kRequestColour);
   resultMarks_ = MakeMarks(QStringLiteral("結果の特性点"), QScatterSeries::MarkerShapeRectangle,
                            kResultColour, kResultColour);
+  // The request is drawn over the result, so that its dashes show where the two curves meet.
   for (QXYSeries* series :
-       {static_cast<QXYSeries*>(request_), static_cast<QXYSeries*>(result_),
-        static_cast<QXYSeries*>(requestMarks_), static_cast<QXYSeries*>(resultMarks_)}) {
+       {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
+        static_cast<QXYSeries*>(resultMarks_), static_cast<QXYSeries*>(requestMarks_)}) {
     chart_->addSeries(series);
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
@@ -186,6 +191,8 @@ void TResponseChart::FitY(double maxSpan) {
 }
 
 void TResponseChart::ShowXTitle(bool shown) { axisX_->setTitleVisible(shown); }
+
+void TResponseChart::ShowLegend(bool shown) { chart_->legend()->setVisible(shown); }
 
 void TResponseChart::RelabelX() {
   relabelling_ = true;

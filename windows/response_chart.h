@@ -39,6 +39,8 @@ class TResponseChart : public QChartView {
 
   // Shows the x axis' title (charts stacked over one x axis show it on the lowest only).
   void ShowXTitle(bool shown);
+  // Shows the legend of the two curves (charts stacked over each other show it on the top one).
+  void ShowLegend(bool shown);
 
   QLineSeries* RequestCurve() const { return request_; }
   QLineSeries* ResultCurve() const { return result_; }

@@ -113,6 +113,7 @@ TFrequencyPage::TFrequencyPage(QWidget* parent) : TResponsePage(parent) {
   phase_ = new TResponseChart(kFrequencyTitle, QStringLiteral("位相 [°]"),
                               TResponseChart::XScale::Log, TickSteps::Degrees, this);
   phase_->setObjectName(QStringLiteral("ChartPhase"));
+  phase_->ShowLegend(false);
   QVBoxLayout* layout = BareLayout(this);
   layout->addWidget(gain_, 3);
   layout->addWidget(phase_, 2);
