@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev locales
   # the window
   qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin desktop-file-utils
+  # the response window's charts (qt6-charts-dev does not pull in the OpenGL files it needs)
+  qt6-charts-dev libqt6opengl6-dev
   # fonts standing in for the Windows faces
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   # headless display, screenshots, printing, PDF checks, circuit simulation

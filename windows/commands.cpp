@@ -12,6 +12,7 @@
 #include "engine/eng_value.h"
 #include "engine/stage_analysis.h"
 #include "engine/stage_design.h"
+#include "windows/command_events.h"
 #include "windows/form_main.h"
 #include "windows/main_view.h"
 #include "windows/message_box.h"
@@ -32,6 +33,15 @@ void Warn(ProblemId problem) {
   CenteredMessageDlg(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())),
                      QMessageBox::Warning, QMessageBox::Ok, 0, FormMain);
 }
+
+// Tells the windows that follow the main window that the command has finished, also when a
+// floating-point error of the design ends it early.
+struct TNotifyWhenDone {
+  TNotifyWhenDone() = default;
+  TNotifyWhenDone(const TNotifyWhenDone&) = delete;
+  TNotifyWhenDone& operator=(const TNotifyWhenDone&) = delete;
+  ~TNotifyWhenDone() { NotifyResultChanged(); }
+};
 
 // Print and Copy are offered exactly when the last command left results in the window.
 void EnableOutputButtons() {
@@ -56,6 +66,7 @@ std::optional<ProblemId> DesignAcceptedRequest() {
 }  // namespace
 
 void ButtonCalcClick() {
+  const TNotifyWhenDone notify;
   TCalcState& s = CalcState;
   s.ResultValid = false;
   s.FromDesign = true;
@@ -88,6 +99,7 @@ void ReadESeries() {
 }
 
 void ButtonTFClick() {
+  const TNotifyWhenDone notify;
   TCalcState& s = CalcState;
   s.ResultValid = false;
   s.FromDesign = false;

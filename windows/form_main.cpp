@@ -245,6 +245,11 @@ void TFormMain::CreateDiagrams() {
   ImageHPF2->setVisible(false);
   ImageHPF = MakeDiagram(this, "ImageHPF", QStringLiteral(":/diagrams/hpf.png"));
   ImageLPF = MakeDiagram(this, "ImageLPF", QStringLiteral(":/diagrams/lpf.png"));
+  // A click on the diagram opens the response window.
+  for (QLabel* diagram : {ImageLPF, ImageLPF2, ImageHPF, ImageHPF2}) {
+    diagram->setCursor(Qt::PointingHandCursor);
+    diagram->setToolTip(QStringLiteral("クリックで周波数特性を表示します"));
+  }
 }
 
 void TFormMain::CreateButtons() {
@@ -282,6 +287,8 @@ void TFormMain::ConnectHandlers() {
   for (QLineEdit* edit : NavigationEdits()) edit->installEventFilter(this);
   for (QComboBox* list : {ComboBoxER, ComboBoxEC}) list->installEventFilter(this);
   Label19->installEventFilter(this);
+  for (QLabel* diagram : {ImageLPF, ImageLPF2, ImageHPF, ImageHPF2})
+    diagram->installEventFilter(this);
   for (QPushButton* button :
        {ButtonClr, ButtonCalc, ButtonTF, ButtonPrint, ButtonCopy, ButtonExit}) {
     button->installEventFilter(this);
@@ -356,6 +363,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (mouseEvent.button() == Qt::LeftButton &&
         Label19->rect().contains(mouseEvent.position().toPoint())) {
       Label19Click(Label19);
+      return true;
+    }
+  } else if (event->type() == QEvent::MouseButtonRelease &&
+             (watched == ImageLPF || watched == ImageLPF2 || watched == ImageHPF ||
+              watched == ImageHPF2)) {
+    const auto& mouseEvent = *static_cast<QMouseEvent*>(event);
+    auto* diagram = static_cast<QLabel*>(watched);
+    if (mouseEvent.button() == Qt::LeftButton &&
+        diagram->rect().contains(mouseEvent.position().toPoint())) {
+      ImageClick(diagram);
       return true;
     }
   }

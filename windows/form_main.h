@@ -90,6 +90,7 @@ class TFormMain : public QWidget {
   void ButtonCopyClick(QObject* Sender);
   void FormCreate(QObject* Sender);
   void Label19Click(QObject* Sender);
+  void ImageClick(QObject* Sender);
   void ButtonTFClick(QObject* Sender);
   void FormActivate(QObject* Sender);
   void EditFoKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);

@@ -10,6 +10,7 @@
 #include "windows/form_main.h"
 #include "windows/main_view.h"
 #include "windows/report_output.h"
+#include "windows/response_window_host.h"
 #include "windows/version_info.h"
 
 // The main window's creation and event handlers: each passes on to the routines of the commands,
@@ -49,6 +50,8 @@ void TFormMain::ButtonClrClick(QObject* /*Sender*/) { ::ButtonClrClick(); }
 void TFormMain::ButtonExitClick(QObject* /*Sender*/) { ::ButtonExitClick(); }
 
 void TFormMain::Label19Click(QObject* /*Sender*/) { ShowHelpWindow(); }
+
+void TFormMain::ImageClick(QObject* /*Sender*/) { ShowResponseWindow(); }
 
 void TFormMain::EditFoKeyDown(QObject* /*Sender*/, std::uint16_t& Key,
                               Qt::KeyboardModifiers /*Shift*/) {

@@ -9,6 +9,7 @@
 #include "engine/calc_state.h"
 #include "engine/design.h"
 #include "engine/eng_value.h"
+#include "windows/command_events.h"
 #include "windows/form_main.h"
 
 namespace {
@@ -68,6 +69,7 @@ void RadioButtonLpfClick() {
   FormMain->ButtonCopy->setEnabled(false);
   UpdateCircuitView();
   ClearResults();
+  NotifyResultChanged();
 }
 
 void CheckBoxR1eqR2Click() {
@@ -77,6 +79,7 @@ void CheckBoxR1eqR2Click() {
   FormMain->EditH->setVisible(!equal);
   ClearResults();
   UpdateCircuitView();
+  NotifyResultChanged();
 }
 
 void ButtonClrClick() {
@@ -85,6 +88,7 @@ void ButtonClrClick() {
                           f.EditFor, f.EditQr, f.EditHr, f.EditC1, f.EditC2}) {
     edit->setText(QString());
   }
+  NotifyResultChanged();
 }
 
 void ButtonExitClick() { FormMain->close(); }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Pictures of the response window with the main window, taken on a virtual X screen:
+#   scripts/screenshots_response.sh [BUILD_DIR] [OUT_DIR]
+# BUILD_DIR (default build/release) must hold the built tests/response_screenshot and the window's
+# module; the pictures go to OUT_DIR (default screenshots/): response_gain.png, response_step.png,
+# response_delay.png, response_gbw.png, response_none.png, response_hpf.png, and
+# response_gain_grey.png (the gain picture in grey, as a black-and-white print shows it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+out=${2:-screenshots}
+tool=$build/tests/response_screenshot
+[ -x "$tool" ] || { echo "no $tool: build first (scripts/build.sh $build)"; exit 1; }
+mkdir -p "$out"
+
+# A free display number of our own.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+
+for mode in gain step delay gbw none hpf; do
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "$mode" "$out/response_$mode.png"
+  echo "wrote $out/response_$mode.png"
+done
+convert "$out/response_gain.png" -colorspace Gray "$out/response_gain_grey.png"
+echo "wrote $out/response_gain_grey.png"

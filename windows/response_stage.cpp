@@ -1,0 +1,23 @@
+#include "windows/response_stage.h"
+
+std::optional<TResponseStage> MakeResponseStage(const TResponseInput& input,
+                                                const OpAmpModel& opAmp) {
+  if (!input.Valid) return std::nullopt;
+  const auto result = StageTransferFromParts(input.Kind, input.Form, input.Parts, opAmp);
+  if (!result) return std::nullopt;
+  TResponseStage stage;
+  stage.Input = input;
+  stage.OpAmp = opAmp;
+  stage.Result = *result;
+  stage.ResultFigures = CalcResponseFigures(*result);
+  if (input.Request) {
+    stage.Request = StageTransferFromRequest(input.Kind, *input.Request);
+    if (stage.Request) stage.RequestFigures = CalcResponseFigures(*stage.Request);
+  }
+  if (!opAmp.IsIdeal()) {
+    stage.IdealResult =
+        StageTransferFromParts(input.Kind, input.Form, input.Parts, OpAmpModel::Ideal());
+    if (stage.IdealResult) stage.IdealFigures = CalcFrequencyFigures(*stage.IdealResult);
+  }
+  return stage;
+}
