@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "windows/handler_guard.h"
 #include "windows/message_box.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -12,15 +13,25 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-  // Every handler runs inside this call, so this is the one place errors are caught.
+  // The window's handlers catch their own errors (Guarded); this is the last resort for one
+  // that was not wrapped. Qt's code it came through is not exception-safe, so say so.
   try {
     return QApplication::notify(receiver, event);
+  } catch (...) {
+    qWarning("An error escaped an event handler into Qt's event delivery");
+    ShowCurrentException();
+  }
+  return false;
+}
+
+void ShowCurrentException() {
+  try {
+    throw;
   } catch (const std::exception& error) {
     ShowException(QString::fromUtf8(error.what()));
   } catch (...) {
     ShowException(QStringLiteral("不明なエラーが発生しました"));
   }
-  return false;
 }
 
 void ShowException(const QString& message) {

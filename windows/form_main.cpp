@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include "engine/design.h"
+#include "windows/handler_guard.h"
 #include "windows/message_box.h"
 #include "windows/virtual_keys.h"
 
@@ -293,20 +294,24 @@ void TFormMain::ConnectHandlers() {
     button->installEventFilter(this);
   }
 
-  connect(ButtonCalc, &QPushButton::clicked, this, [this] { ButtonCalcClick(ButtonCalc); });
-  connect(ButtonTF, &QPushButton::clicked, this, [this] { ButtonTFClick(ButtonTF); });
-  connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(ButtonPrint); });
-  connect(ButtonCopy, &QPushButton::clicked, this, [this] { ButtonCopyClick(ButtonCopy); });
-  connect(ButtonClr, &QPushButton::clicked, this, [this] { ButtonClrClick(ButtonClr); });
-  connect(ButtonExit, &QPushButton::clicked, this, [this] { ButtonExitClick(ButtonExit); });
+  connect(ButtonCalc, &QPushButton::clicked, this,
+          Guarded([this] { ButtonCalcClick(ButtonCalc); }));
+  connect(ButtonTF, &QPushButton::clicked, this, Guarded([this] { ButtonTFClick(ButtonTF); }));
+  connect(ButtonPrint, &QPushButton::clicked, this,
+          Guarded([this] { ButtonPrintClick(ButtonPrint); }));
+  connect(ButtonCopy, &QPushButton::clicked, this,
+          Guarded([this] { ButtonCopyClick(ButtonCopy); }));
+  connect(ButtonClr, &QPushButton::clicked, this, Guarded([this] { ButtonClrClick(ButtonClr); }));
+  connect(ButtonExit, &QPushButton::clicked, this,
+          Guarded([this] { ButtonExitClick(ButtonExit); }));
   connect(CheckBoxR1eqR2, &QCheckBox::toggled, this,
-          [this] { CheckBoxR1eqR2Click(CheckBoxR1eqR2); });
+          Guarded([this] { CheckBoxR1eqR2Click(CheckBoxR1eqR2); }));
   // Selecting the button that is already selected changes nothing, so only a newly selected
   // button runs the handler.
   for (QRadioButton* radio : {RadioButtonLpf, RadioButtonHPF}) {
-    connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
-      if (checked) RadioButtonLpfClick(radio);
-    });
+    connect(radio, &QRadioButton::toggled, this, Guarded([this, radio](bool checked) {
+              if (checked) RadioButtonLpfClick(radio);
+            }));
   }
 }
 
@@ -334,13 +339,14 @@ bool TFormMain::focusNextPrevChild(bool next) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  // A handler that fails has taken the event: it goes no further.
   if (event->type() == QEvent::KeyPress) {
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
     // Enter presses the focused button, as Space does and as on the Windows desktop; it is never
     // passed on to a default button of the window.
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
       if (keyEvent.key() == Qt::Key_Return || keyEvent.key() == Qt::Key_Enter) {
-        button->click();
+        RunGuarded([button] { button->click(); });
         return true;
       }
       return QWidget::eventFilter(watched, event);
@@ -349,19 +355,19 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     const bool isEdit = qobject_cast<QLineEdit*>(watched) != nullptr;
     std::uint16_t key = VirtualKeyOf(keyEvent);
     if (isEdit && key != 0) {
-      EditFoKeyDown(watched, key, keyEvent.modifiers());
+      if (!RunGuarded([&] { EditFoKeyDown(watched, key, keyEvent.modifiers()); })) return true;
       if (key == 0) return true;
     }
     char16_t character = CharacterOf(keyEvent);
     if (character != 0) {
-      EditFoKeyPress(watched, character);
+      if (!RunGuarded([&] { EditFoKeyPress(watched, character); })) return true;
       if (character == 0) return true;
     }
   } else if (watched == Label19 && event->type() == QEvent::MouseButtonRelease) {
     const auto& mouseEvent = *static_cast<QMouseEvent*>(event);
     if (mouseEvent.button() == Qt::LeftButton &&
         Label19->rect().contains(mouseEvent.position().toPoint())) {
-      Label19Click(Label19);
+      RunGuarded([this] { Label19Click(Label19); });
       return true;
     }
   }
@@ -380,6 +386,6 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate(this);
+  if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(this); });
   return QWidget::event(event);
 }
