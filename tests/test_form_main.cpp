@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -441,6 +442,56 @@ class TestFormMain : public QObject {
     QCOMPARE(FocusName(), expected);
     // The key moved the focus and did nothing else to the field.
     QCOMPARE(edit->text(), QStringLiteral("47k"));
+  }
+
+  // A focus moved by Enter, Down or Up shows the same focus mark as one moved by Tab, also after
+  // the mouse was used: the style is told of a keyboard focus change, and the control looks the
+  // same as when Tab brought the focus there.
+  void navigationKeysShowTheFocusMark_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("clickedFirst");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Up from fo to Exit, after a click")
+        << "EditFo" << int(Qt::Key_Up) << true << "ButtonExit";
+    QTest::newRow("Up from fo to Exit, keyboard only")
+        << "EditFo" << int(Qt::Key_Up) << false << "ButtonExit";
+    QTest::newRow("Enter from reference Z to the check box")
+        << "EditStdR" << int(Qt::Key_Return) << true << "CheckBoxR1eqR2";
+    QTest::newRow("Down from reference Z to the check box")
+        << "EditStdR" << int(Qt::Key_Down) << true << "CheckBoxR1eqR2";
+  }
+  void navigationKeysShowTheFocusMark() {
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(bool, clickedFirst);
+    QFETCH(QString, reached);
+    auto* edit = qobject_cast<QLineEdit*>(Control(start));
+    QWidget* target = Control(reached);
+    QVERIFY(edit != nullptr && target != nullptr);
+    const QImage unfocused = target->grab().toImage();
+    const auto moveFromStart = [&](Qt::Key pressed) {
+      if (clickedFirst) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+      } else {
+        edit->setFocus(Qt::OtherFocusReason);
+      }
+      QCOMPARE(FocusName(), start);
+      QTest::keyClick(edit, pressed);
+      QCOMPARE(FocusName(), reached);
+    };
+
+    moveFromStart(static_cast<Qt::Key>(key));
+    QStyleOption option;
+    option.initFrom(target);
+    QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+    const QImage byKey = target->grab().toImage();
+
+    moveFromStart(key == Qt::Key_Up ? Qt::Key_Backtab : Qt::Key_Tab);
+    const QImage byTab = target->grab().toImage();
+    QVERIFY(byTab != unfocused);
+    QCOMPARE(byKey, byTab);
   }
 
   void enterFromFoVisitsEveryShownFieldThenStopsInTheList() {

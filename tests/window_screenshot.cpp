@@ -70,10 +70,17 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
     return 0;
+  } else if (scenario == "focus-up") {
+    // After the mouse was used, Up from fo wraps to the Exit button, which shows its focus mark.
+    // With no window manager on the screen the window takes the input focus itself.
+    FormMain->activateWindow();
+    if (!QTest::qWaitForWindowActive(FormMain)) return 1;
+    QTest::mouseClick(FormMain->EditFo, Qt::LeftButton);
+    QTest::keyClick(FormMain->EditFo, Qt::Key_Up);
   } else if (scenario != "start") {
     return 2;
   }
-  FormMain->EditFo->setFocus();
+  if (scenario != "focus-up") FormMain->EditFo->setFocus();
   QTest::qWait(300);
   PrintWindowId(FormMain->winId());
   // Stays up until the screenshot script ends it, at most half a minute.

@@ -327,6 +327,9 @@ void TFormMain::SelectNextControl(bool forward) {
   do {
     candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
     if (IsTabStop(candidate, this)) {
+      // A focus moved by the keyboard shows its mark, also after the mouse was used: Qt sets
+      // this itself only while it handles the Tab key.
+      setAttribute(Qt::WA_KeyboardFocusChange);
       candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }
