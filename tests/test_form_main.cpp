@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -492,6 +493,77 @@ class TestFormMain : public QObject {
     const QImage byTab = target->grab().toImage();
     QVERIFY(byTab != unfocused);
     QCOMPARE(byKey, byTab);
+  }
+
+  // A single-line field keeps the first line of a paste, without its control characters; the
+  // text around the cursor stays.
+  void pasteKeepsThePrintableFirstLine_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    const auto row = [](const char* name, const char* before, int from, int length,
+                        const QString& pasted, const char* after, int cursor) {
+      QTest::newRow(name) << QString::fromUtf8(before) << from << length << pasted
+                          << QString::fromUtf8(after) << cursor;
+    };
+    row("controls and two line ends", "", 0, 0, QStringLiteral("1\x01\x02\nk\r\x1bx"), "1", 1);
+    row("a copied line with its line feed", "", 0, 0, QStringLiteral("2.2k\n"), "2.2k", 4);
+    row("CR LF", "", 0, 0, QStringLiteral("47n\r\n"), "47n", 3);
+    row("first line empty", "1k", 0, 2, QStringLiteral("\n3.3k"), "", 0);
+    row("tab, escape and DEL dropped", "", 0, 0, QStringLiteral("1\t0\x1b\x7fk"), "10k", 3);
+    row("C1 control dropped", "", 0, 0, QStringLiteral("1\u009b0k"), "10k", 3);
+    row("next line (U+0085) ends the line", "", 0, 0, QStringLiteral("5k\u00856"), "5k", 2);
+    row("line separator", "", 0, 0, QStringLiteral("5k\u20286"), "5k", 2);
+    row("paragraph separator", "", 0, 0, QStringLiteral("5k\u20296"), "5k", 2);
+    row("vertical tab and form feed end the line", "", 0, 0, QStringLiteral("5\v6\f7"), "5", 1);
+    row("printable text kept whole", "", 0, 0, QStringLiteral("１０ｋΩ ∞\u200dµ"),
+        "１０ｋΩ ∞\u200dµ", 8);
+    row("into the middle: the text after the cursor stays", "1k", 1, 0, QStringLiteral("0\n9"),
+        "10k", 2);
+    row("over a selection", "1.0", 0, 2, QStringLiteral("2\x07\r\n3"), "20", 1);
+  }
+  void pasteKeepsThePrintableFirstLine() {
+    QFETCH(QString, before);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    QLineEdit* edit = FormMain->EditFo;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setText(before);
+    if (selectLength > 0) {
+      edit->setSelection(selectFrom, selectLength);
+    } else {
+      edit->setCursorPosition(selectFrom);
+    }
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(edit->cursorPosition(), cursor);
+  }
+
+  // Every single-line field of the window, the lists' fields included, does so; the text is
+  // what the window shows and what the report takes.
+  void everyFieldTakesTheFirstLineOfAPaste() {
+    const QList<QLineEdit*> edits = FormMain->findChildren<QLineEdit*>();
+    QCOMPARE(edits.size(), 15);
+    for (QLineEdit* edit : edits) {
+      if (!edit->isVisible()) continue;
+      edit->setFocus();
+      edit->clear();
+      QGuiApplication::clipboard()->setText(QStringLiteral("1\x01\x02\nk\r\x1bx"));
+      QTest::keySequence(edit, QKeySequence::Paste);
+      const QString name =
+          edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
+      QVERIFY2(edit->text() == QStringLiteral("1"), qPrintable(name));
+    }
+    // Hidden fields too, as text set into them.
+    FormMain->EditR3->setText(QStringLiteral("3\n3"));
+    QCOMPARE(FormMain->EditR3->text(), QStringLiteral("3"));
   }
 
   void enterFromFoVisitsEveryShownFieldThenStopsInTheList() {

@@ -19,6 +19,7 @@
 #include "engine/design.h"
 #include "windows/handler_guard.h"
 #include "windows/message_box.h"
+#include "windows/single_line_text.h"
 #include "windows/virtual_keys.h"
 
 TFormMain* FormMain = nullptr;
@@ -38,6 +39,7 @@ T* MakeControl(TFormMain* form, const char* name, int left, int top, int width, 
 QLineEdit* MakeEdit(TFormMain* form, const char* name, int left, int top, int width,
                     const QString& text = QString()) {
   auto* edit = MakeControl<QLineEdit>(form, name, left, top, width, 21);
+  SetSingleLine(edit);
   edit->setText(text);
   return edit;
 }
@@ -63,6 +65,7 @@ QPushButton* MakeButton(TFormMain* form, const char* name, int left, int top, in
 QComboBox* MakeESeriesList(TFormMain* form, const char* name, int top, const QString& text) {
   auto* list = MakeControl<QComboBox>(form, name, 291, top, 50, 21);
   list->setEditable(true);
+  SetSingleLine(list->lineEdit());
   list->addItems({QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("12"),
                   QStringLiteral("24"), QStringLiteral("48"), QStringLiteral("96"),
                   QStringLiteral("192"), QStringLiteral("∞")});
