@@ -16,6 +16,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/calc_state.h"
 #include "window_test_support.h"
@@ -307,6 +308,32 @@ class TestFormMain : public QObject {
     QFETCH(QSize, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(CentreInWorkArea(workArea, frame), expected);
+  }
+
+  // The frame is known only once the window manager has framed the window; a frame of another
+  // size than the one the window was centred with centres it anew, still inside the work area.
+  void recentringOnceTheFrameIsKnown_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QSize>("centred");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<std::optional<QPoint>>("expected");
+    QTest::newRow("title bar and borders added")
+        << QRect(0, 0, 1024, 768) << QSize(360, 393) << QSize(362, 416)
+        << std::optional<QPoint>(QPoint(331, 176));
+    QTest::newRow("frame already known")
+        << QRect(0, 0, 1024, 768) << QSize(362, 416) << QSize(362, 416) << std::optional<QPoint>();
+    QTest::newRow("offset work area") << QRect(0, 30, 1280, 994) << QSize(360, 393)
+                                      << QSize(370, 424) << std::optional<QPoint>(QPoint(455, 315));
+    QTest::newRow("framed window taller than the work area")
+        << QRect(50, 40, 400, 400) << QSize(360, 393) << QSize(370, 424)
+        << std::optional<QPoint>(QPoint(65, 40));
+  }
+  void recentringOnceTheFrameIsKnown() {
+    QFETCH(QRect, workArea);
+    QFETCH(QSize, centred);
+    QFETCH(QSize, frame);
+    QFETCH(std::optional<QPoint>, expected);
+    QCOMPARE(RecentreForFrame(workArea, centred, frame), expected);
   }
 
   void noButtonIsDefault() {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 #include "engine/design.h"
 #include "windows/handler_guard.h"
@@ -130,6 +131,12 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize) {
   const int left = workArea.x() + (workArea.width() - frameSize.width()) / 2;
   const int top = workArea.y() + (workArea.height() - frameSize.height()) / 2;
   return {std::max(left, workArea.x()), std::max(top, workArea.y())};
+}
+
+std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
+                                       const QSize& frameSize) {
+  if (frameSize == centredSize) return std::nullopt;
+  return CentreInWorkArea(workArea, frameSize);
 }
 
 TFormMain::TFormMain(QWidget* parent)
@@ -385,7 +392,11 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
     if (const QScreen* current = screen()) {
-      move(CentreInWorkArea(current->availableGeometry(), frameGeometry().size()));
+      // The frame is known only once the window manager has put one around the window: until
+      // then the window is centred by its client area and waits for its frame.
+      centredSize_ = frameGeometry().size();
+      move(CentreInWorkArea(current->availableGeometry(), centredSize_));
+      awaitingFrame_ = true;
     }
   }
   QWidget::showEvent(event);
@@ -393,5 +404,25 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 bool TFormMain::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(this); });
+  if (awaitingFrame_) AwaitFrame(event->type());
   return QWidget::event(event);
+}
+
+void TFormMain::AwaitFrame(QEvent::Type type) {
+  // The window manager frames the window after it is mapped, and the frame is known from the
+  // first painting on: a frame of another size than the one centred with centres the window
+  // anew, frame included. A window still unframed once it has been activated and painted stays.
+  if (type == QEvent::WindowActivate) activated_ = true;
+  if (type != QEvent::Move && type != QEvent::Paint && type != QEvent::WindowActivate) return;
+  const QScreen* current = screen();
+  const std::optional<QPoint> place =
+      current != nullptr
+          ? RecentreForFrame(current->availableGeometry(), centredSize_, frameGeometry().size())
+          : std::nullopt;
+  if (place) {
+    awaitingFrame_ = false;
+    move(*place);
+  } else if (type == QEvent::Paint && activated_) {
+    awaitingFrame_ = false;
+  }
 }
