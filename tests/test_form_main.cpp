@@ -1,6 +1,7 @@
 // The main window as the user meets it: controls, layout, font, modes, clearing and the keys
 // that move the focus.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -269,6 +270,29 @@ class TestFormMain : public QObject {
       QCOMPARE(control->font().family(), QStringLiteral("ＭＳ ゴシック"));
       QCOMPARE(info.family(), QStringLiteral("IPAGothic"));
       QCOMPARE(info.pixelSize(), 13);
+    }
+  }
+
+  // The opened E-series lists are windows of their own; their items show in the window's font,
+  // also where the desktop gives lists and menus fonts of their own.
+  void openedESeriesListsUseTheWindowFont() {
+    delete FormMain;
+    const QFont desktopFont(QStringLiteral("DejaVu Sans"), 9);
+    for (const char* kind : {"QAbstractItemView", "QListView", "QComboMenuItem", "QComboBox"}) {
+      QApplication::setFont(desktopFont, kind);
+    }
+    MakeStartedWindow();
+    for (QComboBox* list : {FormMain->ComboBoxER, FormMain->ComboBoxEC}) {
+      list->showPopup();
+      QAbstractItemView* items = list->view();
+      QTRY_VERIFY(items->isVisible());
+      const QFontInfo info(items->font());
+      QCOMPARE(info.family(), QStringLiteral("IPAGothic"));
+      QCOMPARE(info.pixelSize(), 13);
+      list->hidePopup();
+    }
+    for (const char* kind : {"QAbstractItemView", "QListView", "QComboMenuItem", "QComboBox"}) {
+      QApplication::setFont(QApplication::font(), kind);
     }
   }
 
