@@ -1,5 +1,5 @@
-// The print dialog as the window opens it: no page range to choose, since the report always
-// prints whole.
+// The print dialog as the window opens it: in Japanese beside the Japanese window, and with no
+// page range to choose, since the report always prints whole.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,11 +73,26 @@ class TestPrintDialog : public QObject {
     QCOMPARE(offered, QStringList());
   }
 
+  // Qt's own texts are Japanese whatever the system's language is.
+  void speaksJapanese() {
+    QString title;
+    QStringList buttons;
+    LookAtThePrintDialog([&](QPrintDialog& dialog) {
+      title = dialog.windowTitle();
+      for (auto* button : dialog.findChildren<QPushButton*>()) buttons << button->text();
+    });
+    QCOMPARE(title, QStringLiteral("印刷"));
+    QVERIFY2(buttons.contains(QStringLiteral("オプション(&O) >>")), qPrintable(buttons.join('|')));
+  }
+
  private:
   std::unique_ptr<TMessageRecorder> Recorder;
 };
 
 int main(int argc, char* argv[]) {
+  // An English system: the window's dialogs are Japanese all the same.
+  qputenv("LANG", "en_US.UTF-8");
+  qputenv("LANGUAGE", "en");
   TApplication app(argc, argv);
   TestPrintDialog test;
   return QTest::qExec(&test, argc, argv);

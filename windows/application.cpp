@@ -1,6 +1,8 @@
 #include "windows/application.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 #include "windows/handler_guard.h"
@@ -10,6 +12,15 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Corvane"));
   // Ties the windows to the installed launcher entry and its icon.
   setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
+  // The window is Japanese whatever the system's language is: Qt's own dialogs and buttons
+  // (print dialog, message box buttons) speak Japanese beside it.
+  auto* qtTexts = new QTranslator(this);
+  if (qtTexts->load(QStringLiteral("qtbase_ja"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(qtTexts);
+  } else {
+    qWarning("Qt's Japanese translation (qtbase_ja.qm) was not found; Qt's dialogs stay English");
+  }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
