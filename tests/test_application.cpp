@@ -15,6 +15,7 @@
 #include "window_test_support.h"
 #include "windows/application.h"
 #include "windows/form_main.h"
+#include "windows/handler_guard.h"
 #include "windows/print_text.h"
 
 class TestApplication : public QObject {
@@ -31,9 +32,11 @@ class TestApplication : public QObject {
   }
 
   void errorInAClickHandlerIsShownAndTheWindowGoesOn() {
-    // A handler that fails the way the design does on a division by zero.
-    const auto connection = connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain,
-                                    [] { throw FloatingPointError("浮動小数点数のゼロ除算"); });
+    // A handler that fails the way the design does on a division by zero, connected as the
+    // window connects its handlers.
+    const auto connection =
+        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain,
+                Guarded([] { throw FloatingPointError("浮動小数点数のゼロ除算"); }));
     Click(FormMain->ButtonClr);
     disconnect(connection);
 
@@ -142,7 +145,7 @@ class TestApplication : public QObject {
 
   void errorOfNoKnownKindStillShowsABox() {
     const auto connection =
-        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain, [] { throw 42; });
+        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain, Guarded([] { throw 42; }));
     Click(FormMain->ButtonClr);
     disconnect(connection);
     QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
