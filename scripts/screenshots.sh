@@ -3,7 +3,9 @@
 #   scripts/screenshots.sh [BUILD_DIR]
 # Builds BUILD_DIR (default build/release) and writes screenshots/window_start.png,
 # window_lpf_gain.png (after a low-pass design with gain) and window_hpf_equal.png (high-pass,
-# equal components, designed) and window_warning.png (the whole screen with a warning box up).
+# equal components, designed), window_warning.png (the whole screen with a warning box up) and
+# window_focus_up.png (Up from fo after a mouse click: the Exit button with its focus mark) and
+# window_print_dialog.png (the whole screen with the print dialog up, its options opened).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -13,7 +15,7 @@ mkdir -p screenshots
 xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$build/tests/window_screenshot" <<'SHOTS'
 set -euo pipefail
 driver=$1
-for scenario in start lpf-gain hpf-equal warning; do
+for scenario in start lpf-gain hpf-equal warning focus-up print-dialog; do
   out=screenshots/window_${scenario//-/_}.png
   coproc DRIVER { QT_QPA_PLATFORM=xcb exec "$driver" "$scenario"; }
   read -r window_id <&"${DRIVER[0]}"

@@ -2,7 +2,8 @@
 # Sets up the machine, builds and runs every test:
 #   1. the fuzzer over the number parser (clang, about a minute),
 #   2. the calculation tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. every test on the optimised build that we ship (calculation, window, printing).
+#   3. the window tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked,
+#   4. every test on the optimised build that we ship (calculation, window, printing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,16 @@ echo "== calculation tests under ASan and UBSan =="
 bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WITH_QT=OFF \
   -DCORVANE_BENCHMARKS=OFF -DCORVANE_SANITIZE=ON
 ctest --test-dir build/sanitize --output-on-failure -L core
+
+echo "== window tests under ASan and UBSan, leak check on =="
+bash scripts/build.sh build/sanitize-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=ON \
+  -DCORVANE_BENCHMARKS=OFF
+# Qt is not built with the sanitizers: the slow unwinder gives whole stacks through it, so that
+# the suppressions can tell leaks of the system's libraries from ours. The printing test
+# (print_cups, label print) runs its own CUPS server and is left to the optimised build.
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+  ctest --test-dir build/sanitize-gui --output-on-failure --no-tests=error -L gui
 
 echo "== all tests, optimised build =="
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release

@@ -2,7 +2,9 @@
 // its own message, and the window goes on working.
 
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "window_test_support.h"
 #include "windows/application.h"
 #include "windows/form_main.h"
+#include "windows/handler_guard.h"
+#include "windows/print_text.h"
 
 class TestApplication : public QObject {
   Q_OBJECT
@@ -28,9 +32,11 @@ class TestApplication : public QObject {
   }
 
   void errorInAClickHandlerIsShownAndTheWindowGoesOn() {
-    // A handler that fails the way the design does on a division by zero.
-    const auto connection = connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain,
-                                    [] { throw FloatingPointError("浮動小数点数のゼロ除算"); });
+    // A handler that fails the way the design does on a division by zero, connected as the
+    // window connects its handlers.
+    const auto connection =
+        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain,
+                Guarded([] { throw FloatingPointError("浮動小数点数のゼロ除算"); }));
     Click(FormMain->ButtonClr);
     disconnect(connection);
 
@@ -81,6 +87,54 @@ class TestApplication : public QObject {
     QCOMPARE(FormMain->EditFor->text(), QStringLiteral("967.512"));
   }
 
+  // The window's own handlers stop their errors at their edge: none passes through Qt's event
+  // delivery, where the last-resort handler would warn of it.
+  void windowHandlersStopTheirErrorsAtTheirEdge_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("fo");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("design, clicked") << "ButtonCalc" << false << "1e300"
+                                     << "ゼロ除算";
+    QTest::newRow("design, Enter on the button") << "ButtonCalc" << true << "1e300"
+                                                 << "ゼロ除算";
+    QTest::newRow("print job, clicked") << "ButtonPrint" << false << "1k"
+                                        << "/nonexistent-directory/report.pdf";
+    QTest::newRow("print job, Enter on the button") << "ButtonPrint" << true << "1k"
+                                                    << "/nonexistent-directory/report.pdf";
+  }
+  void windowHandlersStopTheirErrorsAtTheirEdge() {
+    QFETCH(QString, button);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, fo);
+    QFETCH(QString, message);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("escaped an event handler")));
+    SetPrintDialogStep([](QPrinter& printer) {
+      printer.setOutputFileName(QStringLiteral("/nonexistent-directory/report.pdf"));
+      return true;
+    });
+    Click(FormMain->ButtonCalc);
+    TypeInto(FormMain->EditFo, fo);
+    auto* pressed = FormMain->findChild<QPushButton*>(button);
+    QVERIFY(pressed != nullptr);
+    if (byEnter) {
+      pressed->setFocus();
+      QTest::keyClick(pressed, Qt::Key_Return);
+    } else {
+      Click(pressed);
+    }
+    SetPrintDialogStep({});
+    CurrentPrinter().setOutputFileName(QString());
+
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QCOMPARE(Recorder->Boxes.front().Icon, QMessageBox::Critical);
+    QVERIFY2(Recorder->Boxes.front().Text.contains(message),
+             qPrintable(Recorder->Boxes.front().Text));
+    // The command ended where it failed: Print and Copy keep their state.
+    QVERIFY(FormMain->ButtonPrint->isEnabled());
+    QVERIFY(FormMain->ButtonCopy->isEnabled());
+  }
+
   void errorInAnEventFromTheLoopIsShownAndTheLoopGoesOn() {
     int laterEvents = 0;
     QTimer::singleShot(0, FormMain, [] { throw std::runtime_error("from a timer"); });
@@ -91,7 +145,7 @@ class TestApplication : public QObject {
 
   void errorOfNoKnownKindStillShowsABox() {
     const auto connection =
-        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain, [] { throw 42; });
+        connect(FormMain->ButtonClr, &QPushButton::clicked, FormMain, Guarded([] { throw 42; }));
     Click(FormMain->ButtonClr);
     disconnect(connection);
     QCOMPARE(Recorder->Boxes.size(), std::size_t{1});

@@ -1,8 +1,10 @@
 // The main window as the user meets it: controls, layout, font, modes, clearing and the keys
 // that move the focus.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -11,9 +13,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/calc_state.h"
 #include "window_test_support.h"
@@ -269,6 +273,29 @@ class TestFormMain : public QObject {
     }
   }
 
+  // The opened E-series lists are windows of their own; their items show in the window's font,
+  // also where the desktop gives lists and menus fonts of their own.
+  void openedESeriesListsUseTheWindowFont() {
+    delete FormMain;
+    const QFont desktopFont(QStringLiteral("DejaVu Sans"), 9);
+    for (const char* kind : {"QAbstractItemView", "QListView", "QComboMenuItem", "QComboBox"}) {
+      QApplication::setFont(desktopFont, kind);
+    }
+    MakeStartedWindow();
+    for (QComboBox* list : {FormMain->ComboBoxER, FormMain->ComboBoxEC}) {
+      list->showPopup();
+      QAbstractItemView* items = list->view();
+      QTRY_VERIFY(items->isVisible());
+      const QFontInfo info(items->font());
+      QCOMPARE(info.family(), QStringLiteral("IPAGothic"));
+      QCOMPARE(info.pixelSize(), 13);
+      list->hidePopup();
+    }
+    for (const char* kind : {"QAbstractItemView", "QListView", "QComboMenuItem", "QComboBox"}) {
+      QApplication::setFont(QApplication::font(), kind);
+    }
+  }
+
   void fixedClientAreaWithoutMaximise() {
     QCOMPARE(FormMain->size(), QSize(360, 393));
     // Fixed frame: nothing can resize it, the maximise button is absent, minimise is offered.
@@ -305,6 +332,32 @@ class TestFormMain : public QObject {
     QFETCH(QSize, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(CentreInWorkArea(workArea, frame), expected);
+  }
+
+  // The frame is known only once the window manager has framed the window; a frame of another
+  // size than the one the window was centred with centres it anew, still inside the work area.
+  void recentringOnceTheFrameIsKnown_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QSize>("centred");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<std::optional<QPoint>>("expected");
+    QTest::newRow("title bar and borders added")
+        << QRect(0, 0, 1024, 768) << QSize(360, 393) << QSize(362, 416)
+        << std::optional<QPoint>(QPoint(331, 176));
+    QTest::newRow("frame already known")
+        << QRect(0, 0, 1024, 768) << QSize(362, 416) << QSize(362, 416) << std::optional<QPoint>();
+    QTest::newRow("offset work area") << QRect(0, 30, 1280, 994) << QSize(360, 393)
+                                      << QSize(370, 424) << std::optional<QPoint>(QPoint(455, 315));
+    QTest::newRow("framed window taller than the work area")
+        << QRect(50, 40, 400, 400) << QSize(360, 393) << QSize(370, 424)
+        << std::optional<QPoint>(QPoint(65, 40));
+  }
+  void recentringOnceTheFrameIsKnown() {
+    QFETCH(QRect, workArea);
+    QFETCH(QSize, centred);
+    QFETCH(QSize, frame);
+    QFETCH(std::optional<QPoint>, expected);
+    QCOMPARE(RecentreForFrame(workArea, centred, frame), expected);
   }
 
   void noButtonIsDefault() {
@@ -441,6 +494,127 @@ class TestFormMain : public QObject {
     QCOMPARE(FocusName(), expected);
     // The key moved the focus and did nothing else to the field.
     QCOMPARE(edit->text(), QStringLiteral("47k"));
+  }
+
+  // A focus moved by Enter, Down or Up shows the same focus mark as one moved by Tab, also after
+  // the mouse was used: the style is told of a keyboard focus change, and the control looks the
+  // same as when Tab brought the focus there.
+  void navigationKeysShowTheFocusMark_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("clickedFirst");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Up from fo to Exit, after a click")
+        << "EditFo" << int(Qt::Key_Up) << true << "ButtonExit";
+    QTest::newRow("Up from fo to Exit, keyboard only")
+        << "EditFo" << int(Qt::Key_Up) << false << "ButtonExit";
+    QTest::newRow("Enter from reference Z to the check box")
+        << "EditStdR" << int(Qt::Key_Return) << true << "CheckBoxR1eqR2";
+    QTest::newRow("Down from reference Z to the check box")
+        << "EditStdR" << int(Qt::Key_Down) << true << "CheckBoxR1eqR2";
+  }
+  void navigationKeysShowTheFocusMark() {
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(bool, clickedFirst);
+    QFETCH(QString, reached);
+    auto* edit = qobject_cast<QLineEdit*>(Control(start));
+    QWidget* target = Control(reached);
+    QVERIFY(edit != nullptr && target != nullptr);
+    const QImage unfocused = target->grab().toImage();
+    const auto moveFromStart = [&](Qt::Key pressed) {
+      if (clickedFirst) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+      } else {
+        edit->setFocus(Qt::OtherFocusReason);
+      }
+      QCOMPARE(FocusName(), start);
+      QTest::keyClick(edit, pressed);
+      QCOMPARE(FocusName(), reached);
+    };
+
+    moveFromStart(static_cast<Qt::Key>(key));
+    QStyleOption option;
+    option.initFrom(target);
+    QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+    const QImage byKey = target->grab().toImage();
+
+    moveFromStart(key == Qt::Key_Up ? Qt::Key_Backtab : Qt::Key_Tab);
+    const QImage byTab = target->grab().toImage();
+    QVERIFY(byTab != unfocused);
+    QCOMPARE(byKey, byTab);
+  }
+
+  // A single-line field keeps the first line of a paste, without its control characters; the
+  // text around the cursor stays.
+  void pasteKeepsThePrintableFirstLine_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    const auto row = [](const char* name, const char* before, int from, int length,
+                        const QString& pasted, const char* after, int cursor) {
+      QTest::newRow(name) << QString::fromUtf8(before) << from << length << pasted
+                          << QString::fromUtf8(after) << cursor;
+    };
+    row("controls and two line ends", "", 0, 0, QStringLiteral("1\x01\x02\nk\r\x1bx"), "1", 1);
+    row("a copied line with its line feed", "", 0, 0, QStringLiteral("2.2k\n"), "2.2k", 4);
+    row("CR LF", "", 0, 0, QStringLiteral("47n\r\n"), "47n", 3);
+    row("first line empty", "1k", 0, 2, QStringLiteral("\n3.3k"), "", 0);
+    row("tab, escape and DEL dropped", "", 0, 0, QStringLiteral("1\t0\x1b\x7fk"), "10k", 3);
+    row("C1 control dropped", "", 0, 0, QStringLiteral("1\u009b0k"), "10k", 3);
+    row("next line (U+0085) ends the line", "", 0, 0, QStringLiteral("5k\u00856"), "5k", 2);
+    row("line separator", "", 0, 0, QStringLiteral("5k\u20286"), "5k", 2);
+    row("paragraph separator", "", 0, 0, QStringLiteral("5k\u20296"), "5k", 2);
+    row("vertical tab and form feed end the line", "", 0, 0, QStringLiteral("5\v6\f7"), "5", 1);
+    row("printable text kept whole", "", 0, 0, QStringLiteral("１０ｋΩ ∞\u200dµ"),
+        "１０ｋΩ ∞\u200dµ", 8);
+    row("into the middle: the text after the cursor stays", "1k", 1, 0, QStringLiteral("0\n9"),
+        "10k", 2);
+    row("over a selection", "1.0", 0, 2, QStringLiteral("2\x07\r\n3"), "20", 1);
+  }
+  void pasteKeepsThePrintableFirstLine() {
+    QFETCH(QString, before);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    QLineEdit* edit = FormMain->EditFo;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setText(before);
+    if (selectLength > 0) {
+      edit->setSelection(selectFrom, selectLength);
+    } else {
+      edit->setCursorPosition(selectFrom);
+    }
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(edit->cursorPosition(), cursor);
+  }
+
+  // Every single-line field of the window, the lists' fields included, does so; the text is
+  // what the window shows and what the report takes.
+  void everyFieldTakesTheFirstLineOfAPaste() {
+    const QList<QLineEdit*> edits = FormMain->findChildren<QLineEdit*>();
+    QCOMPARE(edits.size(), 15);
+    for (QLineEdit* edit : edits) {
+      if (!edit->isVisible()) continue;
+      edit->setFocus();
+      edit->clear();
+      QGuiApplication::clipboard()->setText(QStringLiteral("1\x01\x02\nk\r\x1bx"));
+      QTest::keySequence(edit, QKeySequence::Paste);
+      const QString name =
+          edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
+      QVERIFY2(edit->text() == QStringLiteral("1"), qPrintable(name));
+    }
+    // Hidden fields too, as text set into them.
+    FormMain->EditR3->setText(QStringLiteral("3\n3"));
+    QCOMPARE(FormMain->EditR3->text(), QStringLiteral("3"));
   }
 
   void enterFromFoVisitsEveryShownFieldThenStopsInTheList() {

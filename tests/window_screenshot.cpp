@@ -2,6 +2,7 @@
 // and waits to be photographed (scripts/screenshots.sh). A tool for looking at the window, not
 // part of the program.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,10 +71,30 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
     return 0;
+  } else if (scenario == "print-dialog") {
+    // The print dialog is modal, with its options opened: announce the whole screen while it is
+    // up.
+    QTest::mouseClick(FormMain->ButtonCalc, Qt::LeftButton);
+    QTimer::singleShot(300, [] {
+      for (auto* button : QApplication::activeModalWidget()->findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral(">>"))) button->click();
+      }
+    });
+    QTimer::singleShot(800, [] { PrintWindowId(0); });
+    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+    QTest::mouseClick(FormMain->ButtonPrint, Qt::LeftButton);
+    return 0;
+  } else if (scenario == "focus-up") {
+    // After the mouse was used, Up from fo wraps to the Exit button, which shows its focus mark.
+    // With no window manager on the screen the window takes the input focus itself.
+    FormMain->activateWindow();
+    if (!QTest::qWaitForWindowActive(FormMain)) return 1;
+    QTest::mouseClick(FormMain->EditFo, Qt::LeftButton);
+    QTest::keyClick(FormMain->EditFo, Qt::Key_Up);
   } else if (scenario != "start") {
     return 2;
   }
-  FormMain->EditFo->setFocus();
+  if (scenario != "focus-up") FormMain->EditFo->setFocus();
   QTest::qWait(300);
   PrintWindowId(FormMain->winId());
   // Stays up until the screenshot script ends it, at most half a minute.

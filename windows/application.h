@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QString>
 
-// The application object. Its default error handler catches whatever escapes an event handler,
-// shows the error's message and lets the event loop go on.
+// The application object. Its default error handler shows an error's message and lets the event
+// loop go on; the windows' handlers call it at their own edge (handler_guard.h), and notify
+// catches, as a last resort, whatever still escapes a handler.
 class TApplication : public QApplication {
   Q_OBJECT
  public:

@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
+#include "windows/handler_guard.h"
 #include "windows/message_box.h"
+#include "windows/single_line_text.h"
 #include "windows/virtual_keys.h"
 
 TFormMain* FormMain = nullptr;
@@ -36,6 +39,7 @@ T* MakeControl(TFormMain* form, const char* name, int left, int top, int width, 
 QLineEdit* MakeEdit(TFormMain* form, const char* name, int left, int top, int width,
                     const QString& text = QString()) {
   auto* edit = MakeControl<QLineEdit>(form, name, left, top, width, 21);
+  SetSingleLine(edit);
   edit->setText(text);
   return edit;
 }
@@ -61,6 +65,7 @@ QPushButton* MakeButton(TFormMain* form, const char* name, int left, int top, in
 QComboBox* MakeESeriesList(TFormMain* form, const char* name, int top, const QString& text) {
   auto* list = MakeControl<QComboBox>(form, name, 291, top, 50, 21);
   list->setEditable(true);
+  SetSingleLine(list->lineEdit());
   list->addItems({QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("12"),
                   QStringLiteral("24"), QStringLiteral("48"), QStringLiteral("96"),
                   QStringLiteral("192"), QStringLiteral("∞")});
@@ -125,6 +130,12 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize) {
   const int left = workArea.x() + (workArea.width() - frameSize.width()) / 2;
   const int top = workArea.y() + (workArea.height() - frameSize.height()) / 2;
   return {std::max(left, workArea.x()), std::max(top, workArea.y())};
+}
+
+std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
+                                       const QSize& frameSize) {
+  if (frameSize == centredSize) return std::nullopt;
+  return CentreInWorkArea(workArea, frameSize);
 }
 
 TFormMain::TFormMain(QWidget* parent)
@@ -294,20 +305,24 @@ void TFormMain::ConnectHandlers() {
     button->installEventFilter(this);
   }
 
-  connect(ButtonCalc, &QPushButton::clicked, this, [this] { ButtonCalcClick(ButtonCalc); });
-  connect(ButtonTF, &QPushButton::clicked, this, [this] { ButtonTFClick(ButtonTF); });
-  connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(ButtonPrint); });
-  connect(ButtonCopy, &QPushButton::clicked, this, [this] { ButtonCopyClick(ButtonCopy); });
-  connect(ButtonClr, &QPushButton::clicked, this, [this] { ButtonClrClick(ButtonClr); });
-  connect(ButtonExit, &QPushButton::clicked, this, [this] { ButtonExitClick(ButtonExit); });
+  connect(ButtonCalc, &QPushButton::clicked, this,
+          Guarded([this] { ButtonCalcClick(ButtonCalc); }));
+  connect(ButtonTF, &QPushButton::clicked, this, Guarded([this] { ButtonTFClick(ButtonTF); }));
+  connect(ButtonPrint, &QPushButton::clicked, this,
+          Guarded([this] { ButtonPrintClick(ButtonPrint); }));
+  connect(ButtonCopy, &QPushButton::clicked, this,
+          Guarded([this] { ButtonCopyClick(ButtonCopy); }));
+  connect(ButtonClr, &QPushButton::clicked, this, Guarded([this] { ButtonClrClick(ButtonClr); }));
+  connect(ButtonExit, &QPushButton::clicked, this,
+          Guarded([this] { ButtonExitClick(ButtonExit); }));
   connect(CheckBoxR1eqR2, &QCheckBox::toggled, this,
-          [this] { CheckBoxR1eqR2Click(CheckBoxR1eqR2); });
+          Guarded([this] { CheckBoxR1eqR2Click(CheckBoxR1eqR2); }));
   // Selecting the button that is already selected changes nothing, so only a newly selected
   // button runs the handler.
   for (QRadioButton* radio : {RadioButtonLpf, RadioButtonHPF}) {
-    connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
-      if (checked) RadioButtonLpfClick(radio);
-    });
+    connect(radio, &QRadioButton::toggled, this, Guarded([this, radio](bool checked) {
+              if (checked) RadioButtonLpfClick(radio);
+            }));
   }
 }
 
@@ -323,6 +338,9 @@ void TFormMain::SelectNextControl(bool forward) {
   do {
     candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
     if (IsTabStop(candidate, this)) {
+      // A focus moved by the keyboard shows its mark, also after the mouse was used: Qt sets
+      // this itself only while it handles the Tab key.
+      setAttribute(Qt::WA_KeyboardFocusChange);
       candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }
@@ -335,13 +353,14 @@ bool TFormMain::focusNextPrevChild(bool next) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  // A handler that fails has taken the event: it goes no further.
   if (event->type() == QEvent::KeyPress) {
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
     // Enter presses the focused button, as Space does and as on the Windows desktop; it is never
     // passed on to a default button of the window.
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
       if (keyEvent.key() == Qt::Key_Return || keyEvent.key() == Qt::Key_Enter) {
-        button->click();
+        RunGuarded([button] { button->click(); });
         return true;
       }
       return QWidget::eventFilter(watched, event);
@@ -350,19 +369,19 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     const bool isEdit = qobject_cast<QLineEdit*>(watched) != nullptr;
     std::uint16_t key = VirtualKeyOf(keyEvent);
     if (isEdit && key != 0) {
-      EditFoKeyDown(watched, key, keyEvent.modifiers());
+      if (!RunGuarded([&] { EditFoKeyDown(watched, key, keyEvent.modifiers()); })) return true;
       if (key == 0) return true;
     }
     char16_t character = CharacterOf(keyEvent);
     if (character != 0) {
-      EditFoKeyPress(watched, character);
+      if (!RunGuarded([&] { EditFoKeyPress(watched, character); })) return true;
       if (character == 0) return true;
     }
   } else if (watched == Label19 && event->type() == QEvent::MouseButtonRelease) {
     const auto& mouseEvent = *static_cast<QMouseEvent*>(event);
     if (mouseEvent.button() == Qt::LeftButton &&
         Label19->rect().contains(mouseEvent.position().toPoint())) {
-      Label19Click(Label19);
+      RunGuarded([this] { Label19Click(Label19); });
       return true;
     }
   } else if (event->type() == QEvent::MouseButtonRelease &&
@@ -372,7 +391,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     auto* diagram = static_cast<QLabel*>(watched);
     if (mouseEvent.button() == Qt::LeftButton &&
         diagram->rect().contains(mouseEvent.position().toPoint())) {
-      ImageClick(diagram);
+      RunGuarded([this, diagram] { ImageClick(diagram); });
       return true;
     }
   }
@@ -384,13 +403,37 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
     if (const QScreen* current = screen()) {
-      move(CentreInWorkArea(current->availableGeometry(), frameGeometry().size()));
+      // The frame is known only once the window manager has put one around the window: until
+      // then the window is centred by its client area and waits for its frame.
+      centredSize_ = frameGeometry().size();
+      move(CentreInWorkArea(current->availableGeometry(), centredSize_));
+      awaitingFrame_ = true;
     }
   }
   QWidget::showEvent(event);
 }
 
 bool TFormMain::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate(this);
+  if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(this); });
+  if (awaitingFrame_) AwaitFrame(event->type());
   return QWidget::event(event);
+}
+
+void TFormMain::AwaitFrame(QEvent::Type type) {
+  // The window manager frames the window after it is mapped, and the frame is known from the
+  // first painting on: a frame of another size than the one centred with centres the window
+  // anew, frame included. A window still unframed once it has been activated and painted stays.
+  if (type == QEvent::WindowActivate) activated_ = true;
+  if (type != QEvent::Move && type != QEvent::Paint && type != QEvent::WindowActivate) return;
+  const QScreen* current = screen();
+  const std::optional<QPoint> place =
+      current != nullptr
+          ? RecentreForFrame(current->availableGeometry(), centredSize_, frameGeometry().size())
+          : std::nullopt;
+  if (place) {
+    awaitingFrame_ = false;
+    move(*place);
+  } else if (type == QEvent::Paint && activated_) {
+    awaitingFrame_ = false;
+  }
 }

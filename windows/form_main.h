@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -119,6 +121,12 @@ class TFormMain : public QWidget {
   std::array<QLineEdit*, 13> NavigationEdits() const;
 
   bool placed_ = false;
+  // Centres the window anew once the window manager has framed it.
+  void AwaitFrame(QEvent::Type type);
+  // Until the window manager has framed the window: the outer size it was centred with.
+  bool awaitingFrame_ = false;
+  bool activated_ = false;
+  QSize centredSize_;
 };
 
 // The run's main window; assigned before its creation handler runs.
@@ -130,3 +138,9 @@ void SubstituteWindowFonts();
 
 // Top-left corner of a window of frameSize centred in the work area, never above or left of it.
 QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize);
+
+// Where a window centred in the work area with an outer size of centredSize goes once its frame
+// is known to measure frameSize: centred anew when the two differ, otherwise left where it is
+// (nullopt).
+std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
+                                       const QSize& frameSize);

@@ -1,9 +1,11 @@
 #include "windows/report_output.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QWidget>
 #include <stdexcept>
 
 #include "engine/report_text.h"
@@ -13,6 +15,24 @@
 namespace {
 
 std::u16string FieldText(const QLineEdit* edit) { return edit->text().toStdU16String(); }
+
+// Keeps the print dialog's page range hidden. With CUPS, Qt offers a range to be picked out by
+// the print server even where the application asks for none, and turns it on again each time
+// the dialog is shown: so it is hidden again each time, before the dialog appears.
+class TPageRangeHider : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* range = watched->findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        range->setVisible(false);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -40,6 +60,7 @@ void PrintReport() {
     FormMain->PrintDialog1 = new QPrintDialog(&CurrentPrinter(), FormMain);
     // The report always prints whole, so a page range would be ignored: don't offer one.
     FormMain->PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    FormMain->PrintDialog1->installEventFilter(new TPageRangeHider(FormMain->PrintDialog1));
   }
   PrintText(report, FormMain->PrintDialog1);
 }
