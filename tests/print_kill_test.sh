@@ -13,7 +13,7 @@ print_test=$1
 probe=$2
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: printing through CUPS needs root"
+  echo "SKIP: needs root, to run a CUPS server of its own"
   exit 77
 fi
 

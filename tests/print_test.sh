@@ -31,7 +31,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 if [ "$(id -u)" -ne 0 ]; then
   # cupsd runs its backends as root only when it is root itself, and cups-pdf needs that.
-  echo "SKIP: printing through CUPS needs root"
+  echo "SKIP: needs root, to run a CUPS server of its own"
   exit 77
 fi
 for tool in cupsd lpadmin lpstat cupsreject cupsaccept pdftotext pdffonts pdfinfo timeout setpriv; do
