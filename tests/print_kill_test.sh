@@ -37,8 +37,9 @@ fail() {
 }
 
 # Starts a held run named $1 and reads its "held:" line into run_pid, cupsd_pid, work and conf.
+# The run dies with this script, should ctest's timeout kill it.
 start_held() {
-  bash "$print_test" "$probe" --hold >"$out/$1" 2>&1 &
+  setpriv --pdeathsig KILL bash "$print_test" "$probe" --hold >"$out/$1" 2>&1 &
   run_pid=$!
   runs+=("$run_pid")
   local line=

@@ -61,7 +61,12 @@ for stale in /tmp/corvane-print-[0-9]*.* /tmp/corvane-print.*; do
   [ -d "$stale" ] || continue
   stale_pid=${stale#/tmp/corvane-print-}
   stale_pid=${stale_pid%%.*}
-  case $stale_pid in *[!0-9]*) ;; *) ! print_test_alive "$stale_pid" || continue ;; esac
+  case $stale_pid in
+    # Named by an earlier version of this script, without its process id: left behind once
+    # older than any run lasts.
+    *[!0-9]*) [ -n "$(find "$stale" -maxdepth 0 -mmin +20)" ] || continue ;;
+    *) ! print_test_alive "$stale_pid" || continue ;;
+  esac
   servers=$(pgrep -f -- "-c $stale/conf/cupsd.conf" || true)
   if [ -n "$servers" ]; then
     echo "ending cupsd $servers of a dead run in $stale"
