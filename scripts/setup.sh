@@ -46,11 +46,14 @@ case $what in
     ;;
 esac
 
+# One query for all of them keeps a run with nothing to install to a fraction of a second.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 need_locale=
 if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
