@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the optimised program and starts it.
+# Installs what building and running need, builds the optimised window program (no tests, no
+# benchmarks, in build/run of its own) and starts it. Needs a desktop session (X or Wayland).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-exec build/release/app/corvane "$@"
+bash scripts/setup.sh run
+bash scripts/build.sh build/run --target corvane -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCORVANE_BENCHMARKS=OFF
+exec build/run/app/corvane "$@"

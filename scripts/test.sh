@@ -8,17 +8,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# Every ctest run: a filter that matches no test is an error, and what the run skipped is noted
+# for the closing lines.
+notes=$(mktemp)
+ctest_out=$(mktemp)
+trap 'rm -f "$notes" "$ctest_out"' EXIT
+run_ctest() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --no-tests=error "$@" | tee "$ctest_out"
+  bash scripts/ctest_notes.sh record "$dir" "$ctest_out" >>"$notes"
+}
+
 echo "== fuzzing =="
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_WITH_QT=OFF -DCORVANE_BENCHMARKS=OFF -DCORVANE_FUZZ=ON
-ctest --test-dir build/fuzz --output-on-failure -L fuzz
+run_ctest build/fuzz --output-on-failure -L fuzz
 # How many inputs the fuzzer tried (ctest keeps a passing test's output only in its log).
 grep -h 'stat::number_of_executed_units' build/fuzz/Testing/Temporary/LastTest.log || true
 
 echo "== calculation tests under ASan and UBSan =="
 bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WITH_QT=OFF \
   -DCORVANE_BENCHMARKS=OFF -DCORVANE_SANITIZE=ON
-ctest --test-dir build/sanitize --output-on-failure -L core
+run_ctest build/sanitize --output-on-failure -L core
 
 echo "== window tests under ASan and UBSan, leak check on =="
 bash scripts/build.sh build/sanitize-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=ON \
@@ -28,8 +40,11 @@ bash scripts/build.sh build/sanitize-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOR
 # (print_cups, label print) runs its own CUPS server and is left to the optimised build.
 ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
-  ctest --test-dir build/sanitize-gui --output-on-failure --no-tests=error -L gui
+  run_ctest build/sanitize-gui --output-on-failure -L gui
 
 echo "== all tests, optimised build =="
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build/release --output-on-failure
+run_ctest build/release --output-on-failure
+
+echo "== summary =="
+bash scripts/ctest_notes.sh summary "$notes"

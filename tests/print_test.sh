@@ -2,11 +2,13 @@
 # Prints through the program's PrintText on a real print system: a CUPS server of our own (its
 # own configuration, spool and logs, listening on a private socket) with a cups-pdf queue.
 #
-#   print_test.sh PATH/TO/print_probe
+#   print_test.sh PATH/TO/print_probe [--hold]
 #
-# Each run of the probe is limited to CORVANE_PROBE_SECONDS (60); the server is stopped by its
-# process id and this run's files, /etc/cups/cups-pdf-corvane<pid>.conf included, are removed on
-# every way out.
+# The server and each probe run die with this script, even when it is killed outright (SIGKILL,
+# as ctest's timeout does): they are started with a parent-death signal. The server is stopped by
+# its process id and this run's files, /etc/cups/cups-pdf-corvane<pid>.conf included, are removed
+# on every other way out; a later run clears what a killed one left. With --hold the script stops
+# once the queue is ready, says "held: cupsd PID files DIR settings FILE" and waits to be ended.
 #
 # Checks that one print is one job under the title "3re_Dovazo" that cups-pdf turns into a page,
 # that a cancelled dialog leaves no job, that a job the queue refuses is an error, and, printing
@@ -16,28 +18,70 @@
 set -euo pipefail
 
 probe=$1
+hold=${2:-}
 queue=corvane-pdf
 margin_pt=56.693 # 20 mm
 tolerance_pt=0.5
-# Every step is bounded well inside the test's own time limit: a run killed from outside cannot
-# clean up after itself.
-probe_seconds=${CORVANE_PROBE_SECONDS:-60}
+# Every wait is bounded, and together they stay inside the test's time limit (300 s): clearing a
+# dead run's server 2 s, the server's start 10 s, nine probe runs of at most 15 + 5 s each, the
+# jobs 30 s, cups-pdf's file 10 s, the cancelled dialog 1 s, stopping the server 10 s: 243 s.
+probe_seconds=${CORVANE_PROBE_SECONDS:-15}
 # No display on a build machine: the probe's windows (the print dialog) need none.
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 if [ "$(id -u)" -ne 0 ]; then
   # cupsd runs its backends as root only when it is root itself, and cups-pdf needs that.
-  echo "SKIP: printing through CUPS needs root"
+  echo "SKIP: needs root, to run a CUPS server of its own"
   exit 77
 fi
-for tool in cupsd lpadmin lpstat cupsreject cupsaccept pdftotext pdffonts pdfinfo timeout; do
+for tool in cupsd lpadmin lpstat cupsreject cupsaccept pdftotext pdffonts pdfinfo timeout setpriv; do
   command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh)"; exit 1; }
 done
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 [ -f "$ppd" ] || { echo "FAIL: no cups-pdf PPD at $ppd (printer-driver-cups-pdf)"; exit 1; }
 
-work=$(mktemp -d /tmp/corvane-print.XXXXXX)
+# Runs a program that gets SIGKILL when this script ends, however it ends. Started in the
+# background as a simple command, the program is a child of this shell itself.
+with_parent=(setpriv --pdeathsig KILL)
+
+# Whether a print test of ours still runs under process id $1.
+print_test_alive() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" | grep -q 'print_test\.sh'; }
+
+# What runs killed outright left behind: settings in /etc/cups, a folder in /tmp and, from a run
+# whose server was started without the parent-death signal, the server itself.
+for stale in /etc/cups/cups-pdf-corvane*.conf; do
+  [ -e "$stale" ] || continue
+  stale_pid=${stale#/etc/cups/cups-pdf-corvane}
+  stale_pid=${stale_pid%.conf}
+  case $stale_pid in '' | *[!0-9]*) continue ;; esac
+  print_test_alive "$stale_pid" || rm -f "$stale"
+done
+for stale in /tmp/corvane-print-[0-9]*.* /tmp/corvane-print.*; do
+  [ -d "$stale" ] || continue
+  stale_pid=${stale#/tmp/corvane-print-}
+  stale_pid=${stale_pid%%.*}
+  case $stale_pid in
+    # Named by an earlier version of this script, without its process id: left behind once
+    # older than any run lasts.
+    *[!0-9]*) [ -n "$(find "$stale" -maxdepth 0 -mmin +20)" ] || continue ;;
+    *) ! print_test_alive "$stale_pid" || continue ;;
+  esac
+  servers=$(pgrep -f -- "-c $stale/conf/cupsd.conf" || true)
+  if [ -n "$servers" ]; then
+    echo "ending cupsd $servers of a dead run in $stale"
+    # shellcheck disable=SC2086
+    kill -KILL $servers 2>/dev/null || true
+    for _ in $(seq 20); do
+      pgrep -f -- "-c $stale/conf/cupsd.conf" >/dev/null || break
+      sleep 0.1
+    done
+  fi
+  echo "removing $stale, left by a dead run"
+  rm -rf "$stale"
+done
+
+work=$(mktemp -d "/tmp/corvane-print-$$.XXXXXX")
 # The filters run as lp and must reach the spool below.
 chmod 0755 "$work"
 mkdir -p "$work/conf" "$work/spool/tmp" "$work/log" "$work/cache" "$work/state" "$work/out" \
@@ -50,15 +94,6 @@ instance=corvane$$
 cups_pdf_conf=/etc/cups/cups-pdf-$instance.conf
 cupsd_pid=
 probe_pid=
-
-# Settings left behind by an earlier run that was killed outright (its shell no longer runs).
-for stale in /etc/cups/cups-pdf-corvane*.conf; do
-  [ -e "$stale" ] || continue
-  stale_pid=${stale#/etc/cups/cups-pdf-corvane}
-  stale_pid=${stale_pid%.conf}
-  case $stale_pid in '' | *[!0-9]*) continue ;; esac
-  kill -0 "$stale_pid" 2>/dev/null || rm -f "$stale"
-done
 
 cleanup() {
   if [ -n "$probe_pid" ]; then
@@ -83,7 +118,7 @@ trap cleanup EXIT
 # The probe, never left running: a hang counts as a failure (status 124), and the clean-up ends
 # one that is still running.
 run_probe() {
-  timeout -k 5 "$probe_seconds" "$probe" "$@" &
+  "${with_parent[@]}" timeout -k 5 "$probe_seconds" "${with_parent[@]}" "$probe" "$@" &
   probe_pid=$!
   local rc=0
   wait "$probe_pid" || rc=$?
@@ -141,7 +176,7 @@ EOF
 
 # Every CUPS client here, the Qt program included, talks to this server only.
 export CUPS_SERVER=$work/cups.sock
-cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
+"${with_parent[@]}" cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 
 for _ in $(seq 100); do
@@ -154,15 +189,22 @@ lpstat -r | grep -q 'scheduler is running' || fail "cupsd did not start"
 lpadmin -p "$queue" -E -v "cups-pdf:/$instance" -P "$ppd" 2>/dev/null
 lpstat -a "$queue" | grep -q accepting || fail "queue $queue is not accepting jobs"
 
+if [ "$hold" = --hold ]; then
+  echo "held: cupsd $cupsd_pid files $work settings $cups_pdf_conf"
+  "${with_parent[@]}" sleep 60 &
+  wait $! || true
+  exit 0
+fi
+
 job_count() { lpstat -W "$1" -o "$queue" 2>/dev/null | wc -l; }
 pdf_count() { find "$work/out" -name '*.pdf' | wc -l; }
 
 wait_jobs_done() {
-  for _ in $(seq 600); do
+  for _ in $(seq 300); do
     [ "$(job_count not-completed)" -eq 0 ] && return 0
     sleep 0.1
   done
-  fail "a job did not complete within a minute"
+  fail "a job did not complete within 30 s"
 }
 
 # --- One print is one job under the document name, and cups-pdf writes its page.
