@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "windows/handler_guard.h"
+#include "windows/main_window_layout.h"
 #include "windows/message_box.h"
 #include "windows/single_line_text.h"
 #include "windows/virtual_keys.h"
@@ -26,61 +27,84 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-const QString WindowFontFamily = QStringLiteral("ＭＳ ゴシック");
+const QString WindowFontFamily = QString::fromUtf8(main_layout::kFontFace);
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 template <typename T>
-T* MakeControl(TFormMain* form, const char* name, int left, int top, int width, int height) {
+T* MakeControl(TFormMain* form, std::string_view name, int left, int top, int width, int height) {
   auto* control = new T(form);
-  control->setObjectName(QLatin1String(name));
+  control->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   control->setGeometry(left, top, width, height);
   return control;
 }
 
-QLineEdit* MakeEdit(TFormMain* form, const char* name, int left, int top, int width,
-                    const QString& text = QString()) {
-  auto* edit = MakeControl<QLineEdit>(form, name, left, top, width, 21);
+template <typename T>
+T* MakeControl(TFormMain* form, const main_layout::Place& place) {
+  return MakeControl<T>(form, place.Name, place.Left, place.Top, place.Width, place.Height);
+}
+
+QLineEdit* MakeEdit(TFormMain* form, std::string_view name) {
+  const main_layout::Edit& e = main_layout::Find(main_layout::kEdits, name);
+  auto* edit = MakeControl<QLineEdit>(form, name, e.Left, e.Top, e.Width, main_layout::kEditHeight);
   SetSingleLine(edit);
-  edit->setText(text);
+  edit->setText(Utf8(e.Text));
+  if (e.Hint != nullptr) edit->setToolTip(Utf8(e.Hint));
+  if (!e.Visible) edit->setVisible(false);
   return edit;
 }
 
-QLabel* MakeLabel(TFormMain* form, const char* name, int left, int top, int width,
-                  Qt::Alignment alignment, const QString& caption) {
-  auto* label = MakeControl<QLabel>(form, name, left, top, width, 13);
+QLabel* MakeLabel(TFormMain* form, std::string_view name) {
+  const main_layout::Label& l = main_layout::Find(main_layout::kLabels, name);
+  auto* label = MakeControl<QLabel>(form, name, l.Left, l.Top, l.Width, main_layout::kLabelHeight);
+  const Qt::Alignment alignment =
+      l.Alignment == main_layout::Align::Right ? Qt::AlignRight : Qt::AlignHCenter;
   label->setAlignment(alignment | Qt::AlignTop);
-  label->setText(caption);
+  label->setText(Utf8(l.Caption));
+  if (l.Hint != nullptr) label->setToolTip(Utf8(l.Hint));
+  if (!l.Visible) label->setVisible(false);
   return label;
 }
 
-QPushButton* MakeButton(TFormMain* form, const char* name, int left, int top, int width,
-                        const QString& caption) {
-  auto* button = MakeControl<QPushButton>(form, name, left, top, width, 25);
-  button->setText(caption);
+QPushButton* MakeButton(TFormMain* form, std::string_view name) {
+  const main_layout::Button& b = main_layout::Find(main_layout::kButtons, name);
+  auto* button =
+      MakeControl<QPushButton>(form, name, b.Left, b.Top, b.Width, main_layout::kButtonHeight);
+  button->setText(Utf8(b.Caption));
+  if (b.Hint != nullptr) button->setToolTip(Utf8(b.Hint));
+  button->setEnabled(b.Enabled);
   // No button of this window answers Enter or Escape on behalf of the window.
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
 }
 
-QComboBox* MakeESeriesList(TFormMain* form, const char* name, int top, const QString& text) {
-  auto* list = MakeControl<QComboBox>(form, name, 291, top, 50, 21);
+QComboBox* MakeESeriesList(TFormMain* form, std::string_view name) {
+  const main_layout::List& entry =
+      *std::find_if(main_layout::kESeriesLists.begin(), main_layout::kESeriesLists.end(),
+                    [name](const main_layout::List& l) { return l.Where.Name == name; });
+  auto* list = MakeControl<QComboBox>(form, entry.Where);
   list->setEditable(true);
   SetSingleLine(list->lineEdit());
-  list->addItems({QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("12"),
-                  QStringLiteral("24"), QStringLiteral("48"), QStringLiteral("96"),
-                  QStringLiteral("192"), QStringLiteral("∞")});
-  list->setMaxVisibleItems(8);
+  for (const char* item : main_layout::kESeriesItems) list->addItem(Utf8(item));
+  list->setMaxVisibleItems(static_cast<int>(main_layout::kESeriesItems.size()));
   // The typed text is the choice: no completing it from the items and no adding it to them.
   list->setCompleter(nullptr);
   list->setInsertPolicy(QComboBox::NoInsert);
-  list->setCurrentIndex(list->findText(text));
+  list->setCurrentIndex(list->findText(Utf8(entry.Choice)));
   return list;
 }
 
-QLabel* MakeDiagram(TFormMain* form, const char* name, const QString& picture) {
-  auto* image = MakeControl<QLabel>(form, name, 44, 234, 230, 113);
+QLabel* MakeDiagram(TFormMain* form, std::string_view name) {
+  const main_layout::Diagram& d = main_layout::Find(main_layout::kDiagrams, name);
+  const main_layout::Place& place = main_layout::kDiagramPlace;
+  auto* image = MakeControl<QLabel>(form, name, place.Left, place.Top, place.Width, place.Height);
   image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  image->setPixmap(QPixmap(picture));
+  image->setPixmap(QPixmap(Utf8(d.Picture)));
+  if (!d.Described) image->setVisible(false);
+  // A click on the diagram opens the response window.
+  image->setCursor(Qt::PointingHandCursor);
+  image->setToolTip(Utf8(main_layout::kDiagramHint));
   return image;
 }
 
@@ -167,9 +191,9 @@ void TFormMain::SetupWindow() {
   setObjectName(QStringLiteral("FormMain"));
   SubstituteWindowFonts();
   QFont font(WindowFontFamily);
-  font.setPixelSize(13);
+  font.setPixelSize(main_layout::kFontPixelSize);
   setFont(font);
-  resize(369, 396);
+  resize(main_layout::kDescribedWidth, main_layout::kDescribedHeight);
   QIcon icon;
   for (const int size : {256, 48, 32, 24, 16}) {
     icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
@@ -178,107 +202,83 @@ void TFormMain::SetupWindow() {
 }
 
 void TFormMain::CreateRequestFields() {
-  const auto centred = Qt::AlignHCenter;
-  const auto right = Qt::AlignRight;
-  Label17 = MakeLabel(this, "Label17", 44, 16, 81, centred, QStringLiteral("指定値"));
-  Label17->setToolTip(QStringLiteral("要求する伝達関数"));
-  Label2 = MakeLabel(this, "Label2", 22, 38, 20, right, QStringLiteral("fo"));
-  Label3 = MakeLabel(this, "Label3", 22, 65, 20, right, QStringLiteral("Q"));
-  LabelH = MakeLabel(this, "LabelH", 22, 92, 20, right, QStringLiteral("H"));
-  EditFo = MakeEdit(this, "EditFo", 44, 35, 81, QStringLiteral("1k"));
-  EditQ = MakeEdit(this, "EditQ", 44, 62, 81, QStringLiteral("1.0"));
-  EditH = MakeEdit(this, "EditH", 44, 89, 81, QStringLiteral("1.0"));
+  Label17 = MakeLabel(this, "Label17");
+  Label2 = MakeLabel(this, "Label2");
+  Label3 = MakeLabel(this, "Label3");
+  LabelH = MakeLabel(this, "LabelH");
+  EditFo = MakeEdit(this, "EditFo");
+  EditQ = MakeEdit(this, "EditQ");
+  EditH = MakeEdit(this, "EditH");
 }
 
 void TFormMain::CreateComponentFields() {
-  const auto centred = Qt::AlignHCenter;
-  const auto right = Qt::AlignRight;
-  LabelR = MakeLabel(this, "LabelR", 44, 127, 81, centred, QStringLiteral("結果"));
-  LabelC = MakeLabel(this, "LabelC", 163, 127, 81, centred, QStringLiteral("結果"));
-  LabelR1 = MakeLabel(this, "LabelR1", 21, 147, 21, right, QStringLiteral("R1"));
-  LabelR2 = MakeLabel(this, "LabelR2", 22, 174, 20, right, QStringLiteral("R2"));
-  LabelR3 = MakeLabel(this, "LabelR3", 22, 201, 20, right, QStringLiteral("R3"));
-  LabelC1 = MakeLabel(this, "LabelC1", 141, 147, 20, right, QStringLiteral("C1"));
-  LabelC2 = MakeLabel(this, "LabelC2", 141, 174, 20, right, QStringLiteral("C2"));
-  LabelR4 = MakeLabel(this, "LabelR4", 141, 201, 20, right, QStringLiteral("R4"));
-  EditR1 = MakeEdit(this, "EditR1", 44, 144, 81);
-  EditR2 = MakeEdit(this, "EditR2", 44, 171, 81);
-  EditR3 = MakeEdit(this, "EditR3", 44, 198, 81);
-  EditC1 = MakeEdit(this, "EditC1", 163, 144, 81);
-  EditC2 = MakeEdit(this, "EditC2", 163, 171, 81);
-  EditR4 = MakeEdit(this, "EditR4", 163, 198, 81);
-  for (QWidget* hidden : std::initializer_list<QWidget*>{LabelR3, LabelR4, EditR3, EditR4}) {
-    hidden->setVisible(false);
-  }
+  LabelR = MakeLabel(this, "LabelR");
+  LabelC = MakeLabel(this, "LabelC");
+  LabelR1 = MakeLabel(this, "LabelR1");
+  LabelR2 = MakeLabel(this, "LabelR2");
+  LabelR3 = MakeLabel(this, "LabelR3");
+  LabelC1 = MakeLabel(this, "LabelC1");
+  LabelC2 = MakeLabel(this, "LabelC2");
+  LabelR4 = MakeLabel(this, "LabelR4");
+  EditR1 = MakeEdit(this, "EditR1");
+  EditR2 = MakeEdit(this, "EditR2");
+  EditR3 = MakeEdit(this, "EditR3");
+  EditC1 = MakeEdit(this, "EditC1");
+  EditC2 = MakeEdit(this, "EditC2");
+  EditR4 = MakeEdit(this, "EditR4");
 }
 
 void TFormMain::CreateResultFields() {
-  const auto right = Qt::AlignRight;
-  Label16 = MakeLabel(this, "Label16", 163, 16, 81, Qt::AlignHCenter, QStringLiteral("結果"));
-  Label16->setToolTip(QStringLiteral("結果の伝達関数"));
-  Label21 = MakeLabel(this, "Label21", 141, 38, 20, right, QStringLiteral("fo"));
-  Label22 = MakeLabel(this, "Label22", 141, 65, 20, right, QStringLiteral("Q"));
-  Label4 = MakeLabel(this, "Label4", 141, 92, 20, right, QStringLiteral("H"));
-  EditFor = MakeEdit(this, "EditFor", 163, 35, 81);
-  EditQr = MakeEdit(this, "EditQr", 163, 62, 81);
-  EditHr = MakeEdit(this, "EditHr", 163, 89, 81);
+  Label16 = MakeLabel(this, "Label16");
+  Label21 = MakeLabel(this, "Label21");
+  Label22 = MakeLabel(this, "Label22");
+  Label4 = MakeLabel(this, "Label4");
+  EditFor = MakeEdit(this, "EditFor");
+  EditQr = MakeEdit(this, "EditQr");
+  EditHr = MakeEdit(this, "EditHr");
   // Results can be clicked into and typed over, but the focus movement passes them by.
   for (QLineEdit* result : {EditFor, EditQr, EditHr}) result->setFocusPolicy(Qt::ClickFocus);
 }
 
 void TFormMain::CreateSettings() {
-  Label18 = MakeLabel(this, "Label18", 262, 16, 99, Qt::AlignHCenter, QStringLiteral("Ｅ系列指定"));
-  Label10 = MakeLabel(this, "Label10", 265, 38, 20, Qt::AlignRight, QStringLiteral("R"));
-  Label13 = MakeLabel(this, "Label13", 265, 65, 20, Qt::AlignRight, QStringLiteral("C"));
-  ComboBoxER = MakeESeriesList(this, "ComboBoxER", 35, QStringLiteral("24"));
-  ComboBoxEC = MakeESeriesList(this, "ComboBoxEC", 62, QStringLiteral("12"));
-  Label1 = MakeLabel(this, "Label1", 268, 102, 93, Qt::AlignHCenter, QStringLiteral("参照Z"));
-  EditStdR = MakeEdit(this, "EditStdR", 291, 119, 50, QStringLiteral("10K"));
-  EditStdR->setToolTip(QStringLiteral("回路インピーダンスの目安"));
+  Label18 = MakeLabel(this, "Label18");
+  Label10 = MakeLabel(this, "Label10");
+  Label13 = MakeLabel(this, "Label13");
+  ComboBoxER = MakeESeriesList(this, "ComboBoxER");
+  ComboBoxEC = MakeESeriesList(this, "ComboBoxEC");
+  Label1 = MakeLabel(this, "Label1");
+  EditStdR = MakeEdit(this, "EditStdR");
 }
 
 void TFormMain::CreateModeControls() {
-  CheckBoxR1eqR2 = MakeControl<QCheckBox>(this, "CheckBoxR1eqR2", 291, 155, 70, 26);
-  CheckBoxR1eqR2->setText(QStringLiteral("R1=R2"));
-  const QString modeHint = QStringLiteral("LPF/HPFのモードを切り換えます");
-  RadioButtonLpf = MakeControl<QRadioButton>(this, "RadioButtonLpf", 295, 266, 45, 17);
+  CheckBoxR1eqR2 = MakeControl<QCheckBox>(this, main_layout::kEqualCheckBox);
+  CheckBoxR1eqR2->setText(Utf8(main_layout::kEqualCaptionDescribed));
+  const QString modeHint = Utf8(main_layout::kModeHint);
+  RadioButtonLpf = MakeControl<QRadioButton>(this, main_layout::kRadioLpf);
   RadioButtonLpf->setText(QStringLiteral("LPF"));
   RadioButtonLpf->setToolTip(modeHint);
   RadioButtonLpf->setChecked(true);
-  RadioButtonHPF = MakeControl<QRadioButton>(this, "RadioButtonHPF", 295, 289, 45, 17);
+  RadioButtonHPF = MakeControl<QRadioButton>(this, main_layout::kRadioHpf);
   RadioButtonHPF->setText(QStringLiteral("HPF"));
   RadioButtonHPF->setToolTip(modeHint);
 }
 
 void TFormMain::CreateDiagrams() {
-  ImageLPF2 = MakeDiagram(this, "ImageLPF2", QStringLiteral(":/diagrams/lpf2.png"));
-  ImageHPF2 = MakeDiagram(this, "ImageHPF2", QStringLiteral(":/diagrams/hpf2.png"));
-  ImageHPF2->setVisible(false);
-  ImageHPF = MakeDiagram(this, "ImageHPF", QStringLiteral(":/diagrams/hpf.png"));
-  ImageLPF = MakeDiagram(this, "ImageLPF", QStringLiteral(":/diagrams/lpf.png"));
-  // A click on the diagram opens the response window.
-  for (QLabel* diagram : {ImageLPF, ImageLPF2, ImageHPF, ImageHPF2}) {
-    diagram->setCursor(Qt::PointingHandCursor);
-    diagram->setToolTip(QStringLiteral("クリックで周波数特性を表示します"));
-  }
+  ImageLPF2 = MakeDiagram(this, "ImageLPF2");
+  ImageHPF2 = MakeDiagram(this, "ImageHPF2");
+  ImageHPF = MakeDiagram(this, "ImageHPF");
+  ImageLPF = MakeDiagram(this, "ImageLPF");
 }
 
 void TFormMain::CreateButtons() {
-  ButtonClr = MakeButton(this, "ButtonClr", 290, 198, 55, QStringLiteral("クリア"));
-  Label19 = MakeLabel(this, "Label19", 287, 334, 50, Qt::AlignHCenter, QStringLiteral("Help"));
+  ButtonClr = MakeButton(this, "ButtonClr");
+  Label19 = MakeLabel(this, "Label19");
   Label19->setCursor(Qt::PointingHandCursor);
-  Label19->setToolTip(QStringLiteral("クリックでヘルプを表示します"));
-  ButtonCalc = MakeButton(this, "ButtonCalc", 21, 360, 67, QStringLiteral("定数計算"));
-  ButtonCalc->setToolTip(QStringLiteral("定数計算を実行します"));
-  ButtonTF = MakeButton(this, "ButtonTF", 92, 360, 67, QStringLiteral("伝達関数"));
-  ButtonTF->setToolTip(QStringLiteral("伝達関数計算を実行します"));
-  ButtonPrint = MakeButton(this, "ButtonPrint", 163, 360, 55, QStringLiteral("印刷"));
-  ButtonPrint->setToolTip(QStringLiteral("結果をテキストで印刷します"));
-  ButtonPrint->setEnabled(false);
-  ButtonCopy = MakeButton(this, "ButtonCopy", 222, 360, 55, QStringLiteral("コピー"));
-  ButtonCopy->setToolTip(QStringLiteral("結果をテキストでクリップボードにコピーします"));
-  ButtonCopy->setEnabled(false);
-  ButtonExit = MakeButton(this, "ButtonExit", 290, 360, 55, QStringLiteral("終了"));
+  ButtonCalc = MakeButton(this, "ButtonCalc");
+  ButtonTF = MakeButton(this, "ButtonTF");
+  ButtonPrint = MakeButton(this, "ButtonPrint");
+  ButtonCopy = MakeButton(this, "ButtonCopy");
+  ButtonExit = MakeButton(this, "ButtonExit");
 }
 
 void TFormMain::SetTabOrder() {

@@ -9,6 +9,7 @@
 #include "windows/form_help.h"
 #include "windows/form_main.h"
 #include "windows/main_view.h"
+#include "windows/main_window_layout.h"
 #include "windows/report_output.h"
 #include "windows/response_window_host.h"
 #include "windows/version_info.h"
@@ -26,7 +27,7 @@ void TFormMain::FormCreate(QObject* /*Sender*/) {
   setFixedSize(size());
 
   CalcState.IsLPF = RadioButtonLpf->isChecked();
-  CheckBoxR1eqR2->setText(QStringLiteral("R1=R2\r\nC1=C2"));
+  CheckBoxR1eqR2->setText(QString::fromUtf8(main_layout::kEqualCaption));
   UpdateCircuitView();
   SetFloatingPointExceptionMask();
 }
