@@ -21,6 +21,9 @@
 // operation are compound, evaluate the left one first as its own statement. An operation needs
 // at least one CheckedDouble operand to be checked; two plain doubles use the built-in operator.
 //
+// On x86-64 the flags are read from the MXCSR register directly; elsewhere, or when the build
+// asks for it (CORVANE_FP_CFENV), through the standard <cfenv> functions.
+//
 // Comparisons must be quiet: ordered comparisons (<, >=) with a NaN operand set the invalid flag
 // on x86-64; std::isless, std::isgreater and == do not.
 
@@ -29,7 +32,9 @@
 
 #include "engine/fp_exceptions.h"
 
-#if !defined(__x86_64__)
+#if defined(__x86_64__) && !defined(CORVANE_FP_CFENV)
+#define CORVANE_FP_MXCSR 1
+#else
 #include <cfenv>
 #endif
 
@@ -39,7 +44,7 @@ namespace fp_detail {
 // above, or gives the result back when nothing raises.
 double CheckNonFinite(double result, double a, double b, bool division);
 
-#if defined(__x86_64__)
+#if defined(CORVANE_FP_MXCSR)
 
 // Clears the status flags when a watched one is set, left over from code outside the checked
 // steps. Testing first saves the costly ldmxcsr in the usual case, where only the inexact flag
@@ -123,7 +128,9 @@ inline double CheckedSqrt(double a) {
 }
 
 // A library routine of one double (and further plain arguments) as one checked step: any
-// watched flag that the routine leaves set raises after it returns.
+// watched flag that the routine leaves set raises after it returns. The hardware arithmetic inside
+// the routine always sets its flags; whether the C library's math functions set them for their
+// pole and range errors is up to the library (glibc does; MinGW-w64 reports through errno only).
 template <class F, class... Args>
 inline double CheckedCall(F f, double a, Args... args) {
   fp_detail::Enter(a);

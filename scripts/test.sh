@@ -46,5 +46,18 @@ echo "== all tests, optimised build =="
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 run_ctest build/release --output-on-failure
 
+# --- Windows build under Wine, <cfenv> floating-point path, Debian package ---
+echo "== engine and corvane-cli for Windows, under Wine =="
+bash scripts/test_windows.sh build/release
+echo "== floating-point checks on the <cfenv> path =="
+# Only the checked library step differs from the MXCSR path: its tests and the designs that use it.
+cmake -S . -B build/cfenv -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WITH_QT=OFF \
+  -DCORVANE_BENCHMARKS=OFF -DCORVANE_FP_CFENV=ON >/dev/null
+nice cmake --build build/cfenv --target test_fp_exceptions test_fp_default test_design test_stage_design
+run_ctest build/cfenv --output-on-failure -R '^test_(fp_exceptions|fp_default|design|stage_design)$'
+echo "== Debian package =="
+bash scripts/test_package.sh build/release
+# --- end ---
+
 echo "== summary =="
 bash scripts/ctest_notes.sh summary "$notes"

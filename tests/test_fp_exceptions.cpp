@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -67,12 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                       kOverflow},
         OperationCase{"operators_divide", [] { return (1.0 / CheckedDouble(0.0)).Value(); },
                       kZeroDivide},
-        OperationCase{"library_log_zero",
-                      [] { return CheckedCall(static_cast<double (*)(double)>(std::log), 0.0); },
-                      kZeroDivide},
-        OperationCase{"library_exp_overflow",
-                      [] { return CheckedCall(static_cast<double (*)(double)>(std::exp), 1000.0); },
-                      kOverflow},
         OperationCase{"underflow_to_zero", [] { return CheckedMultiply(1e-200, 1e-200); }, nullptr},
         OperationCase{
             "denormal_operand",
@@ -85,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"inf_arithmetic_is_exact", [] { return CheckedMultiply(kInf, 2.0); },
                       nullptr}),
     [](const testing::TestParamInfo<OperationCase>& param_info) { return param_info.param.name; });
+
+// A library routine raises through the flags it leaves set, where the C library promises to set
+// them for its pole and range errors (glibc does). The C standard leaves that to the library:
+// MinGW-w64's routines report them through errno alone and promise nothing.
+#if defined(math_errhandling) && (math_errhandling & MATH_ERREXCEPT)
+INSTANTIATE_TEST_SUITE_P(
+    Library, CheckedOperation,
+    testing::Values(
+        OperationCase{"log_zero",
+                      [] { return CheckedCall(static_cast<double (*)(double)>(std::log), 0.0); },
+                      kZeroDivide},
+        OperationCase{"exp_overflow",
+                      [] { return CheckedCall(static_cast<double (*)(double)>(std::exp), 1000.0); },
+                      kOverflow}),
+    [](const testing::TestParamInfo<OperationCase>& param_info) { return param_info.param.name; });
+#endif
 
 TEST(CheckedArithmetic, GivesTheResultsOfPlainArithmetic) {
   SetFloatingPointExceptionMask();
@@ -103,7 +114,6 @@ TEST(CheckedArithmetic, GivesTheResultsOfPlainArithmetic) {
   EXPECT_NE(((ca + b) - b).Value(), a);
 }
 
-#if defined(__x86_64__)
 TEST(CheckedArithmetic, FlagsLeftByOtherCodeAreNotBlamedOnTheNextOperation) {
   SetFloatingPointExceptionMask();
   // Plain arithmetic outside the layer leaves division-by-zero and invalid flags behind.
@@ -112,11 +122,12 @@ TEST(CheckedArithmetic, FlagsLeftByOtherCodeAreNotBlamedOnTheNextOperation) {
   volatile double invalid = zero / zero;
   (void)quotient;
   (void)invalid;
-  ASSERT_NE(_mm_getcsr() & (kFpDivisionByZero | kFpInvalidOperation), 0u);
+  ASSERT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
   EXPECT_EQ(CheckedAdd(1.0, 2.0), 3.0);
   EXPECT_EQ(CheckedCall(static_cast<double (*)(double)>(std::sqrt), 4.0), 2.0);
 }
 
+#if defined(__x86_64__)
 TEST(CheckedArithmetic, NeverUnmasksHardwareTraps) {
   const unsigned before = _mm_getcsr() & 0x1F80u;
   SetFloatingPointExceptionMask();

@@ -1,6 +1,8 @@
 #include "windows/print_text.h"
 
+#if defined(CORVANE_CUPS)
 #include <cups/cups.h>
+#endif
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,8 +54,9 @@ PrintError JobError(const QPrinter& printer, const char16_t* format) {
 std::int32_t RoundToPixel(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
 // Qt hands a finished job to CUPS without looking at the answer; the answer is still there to ask
-// for on this thread.
-void CheckCupsSubmission(const QPrinter& printer) {
+// for on this thread. A build without CUPS leaves the answer to the system's print engine.
+void CheckCupsSubmission([[maybe_unused]] const QPrinter& printer) {
+#if defined(CORVANE_CUPS)
   if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty()) {
     return;
   }
@@ -62,6 +65,7 @@ void CheckCupsSubmission(const QPrinter& printer) {
                          .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()))
                          .toStdString());
   }
+#endif
 }
 
 // Draws the lines from the painter's origin downwards, one line of the font's height apart, and

@@ -1,6 +1,8 @@
 #include "windows/x11_owner_hints.h"
 
+#if defined(CORVANE_X11_HINTS)
 #include <xcb/xcb.h>
+#endif
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(CORVANE_X11_HINTS)
 
 namespace {
 
@@ -76,3 +80,11 @@ TX11OwnerHints::~TX11OwnerHints() {
   xcb_ungrab_server(connection_);
   xcb_flush(connection_);
 }
+
+#else
+
+// Without X11 there is no window manager to tell.
+TX11OwnerHints::TX11OwnerHints(QWidget* /*window*/, const QWidget* /*owner*/) {}
+TX11OwnerHints::~TX11OwnerHints() = default;
+
+#endif

@@ -1,0 +1,25 @@
+# The Debian package of the window program and corvane-cli: `cpack -G DEB` in a build folder
+# (scripts/test_package.sh builds and checks it). The files are the install rules' files: the two
+# programs, the launcher entry, the icons, the AppStream metainfo and the manual page.
+set(CORVANE_PACKAGE_MAINTAINER "Corvane developers" CACHE STRING "Maintainer field of the package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CORVANE_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for second-order Sallen-Key active filters")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Designs the components of a low-pass or high-pass Sallen-Key stage for a requested fo, Q and "
+    "H, rounds them to an E-series and shows what the rounded parts give; analyses typed-in "
+    "parts; prints or copies a plain-text report. Japanese user interface. Includes corvane-cli, "
+    "the same calculation from a shell.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Library dependencies as dpkg-shlibdeps finds them in the programs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces that stand in for the Windows fonts of the window and the printout.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+include(CPack)
