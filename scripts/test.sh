@@ -3,7 +3,10 @@
 #   1. the fuzzer over the number parser (clang, about a minute),
 #   2. the calculation tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. the window tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked,
-#   4. every test on the optimised build that we ship (calculation, window, printing).
+#   4. every test on the optimised build that we ship (calculation, window, printing),
+#   5. the engine and corvane-cli cross-built for Windows and run under Wine,
+#   6. the floating-point checks on the <cfenv> path,
+#   7. the Debian package, checked without installing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

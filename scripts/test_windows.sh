@@ -56,7 +56,7 @@ echo "-- Wine prefix"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1
 
 echo "-- engine tests under Wine"
-GTEST_FILTER='-CommaLocale.*' ctest --test-dir "$cross" --output-on-failure -L core --timeout 300
+GTEST_FILTER='-CommaLocale.*' ctest --test-dir "$cross" --output-on-failure --no-tests=error -L core --timeout 300
 
 echo "-- corvane-cli.exe against the argument-line table"
 CORVANE_CLI="$PWD/$cross/cli/corvane-cli.exe" CORVANE_CLI_RUNNER="timeout 120 $wine" \
