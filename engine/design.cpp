@@ -96,18 +96,28 @@ void DesignGainResistor(const DesignInput& in, bool isLpf, TCalcState& s) {
   s.R4 = in.rR(s.R4Raw, &StageParts::R4);
 }
 
-void DesignLowPassWithGain(const DesignInput& in, TCalcState& s) {
-  const CheckedDouble& w = in.w;
+// The start of both designs with gain resistors: R3 from the reference impedance, R2 = R1.
+void StartGainDesign(const DesignInput& in, TCalcState& s) {
   s.R3Raw = in.z;
   s.R3 = in.rR(s.R3Raw, &StageParts::R3);
   s.R2 = s.R1;
   in.rR.Same(&StageParts::R2, &StageParts::R1);
+}
+
+// Equal components: C1 = C2 = 1 / (R1 omega), with the rounded R1.
+void DesignEqualCapacitors(const DesignInput& in, TCalcState& s) {
+  s.C1Raw = 1.0 / (CheckedDouble(s.R1) * in.w);
+  s.C1 = in.rC(s.C1Raw, &StageParts::C1);
+  s.C2Raw = s.C1;
+  s.C2 = s.C1;
+  in.rC.Same(&StageParts::C2, &StageParts::C1);
+}
+
+void DesignLowPassWithGain(const DesignInput& in, TCalcState& s) {
+  const CheckedDouble& w = in.w;
+  StartGainDesign(in, s);
   if (s.EqualMode) {
-    s.C1Raw = 1.0 / (CheckedDouble(s.R1) * w);
-    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
-    s.C2Raw = s.C1;
-    s.C2 = s.C1;
-    in.rC.Same(&StageParts::C2, &StageParts::C1);
+    DesignEqualCapacitors(in, s);
   } else {
     // With R1 = R2 the capacitor ratio m = C2 / C1 solves 4m^2 + (4(1 - H) - 1/Q^2) m +
     // (1 - H)^2 = 0; the larger root is the one that satisfies the unsquared damping equation,
@@ -129,18 +139,11 @@ void DesignLowPassWithGain(const DesignInput& in, TCalcState& s) {
 
 void DesignHighPassWithGain(const DesignInput& in, TCalcState& s) {
   const CheckedDouble& w = in.w;
-  s.R3Raw = in.z;
-  s.R3 = in.rR(s.R3Raw, &StageParts::R3);
-  s.R2 = s.R1;
-  in.rR.Same(&StageParts::R2, &StageParts::R1);
+  StartGainDesign(in, s);
   if (s.EqualMode) {
     // The resistors stay at the rounded reference impedance, so the capacitor rounding shows
     // in fo in full.
-    s.C1Raw = 1.0 / (CheckedDouble(s.R1) * w);
-    s.C1 = in.rC(s.C1Raw, &StageParts::C1);
-    s.C2Raw = s.C1;
-    s.C2 = s.C1;
-    in.rC.Same(&StageParts::C2, &StageParts::C1);
+    DesignEqualCapacitors(in, s);
   } else {
     // With C1 = C2 the resistor ratio y = R2 / R1 solves (1 - H)^2 y^2 + (4(1 - H) - 1/Q^2) y
     // + 4 = 0; the smaller root satisfies the unsquared damping equation, and the second root
