@@ -91,21 +91,7 @@ void Enter(QLineEdit* edit, const QString& text) {
 }
 
 // Columns of the table of sets and rows and columns of the spread and sensitivity tables.
-enum {
-  ColR1,
-  ColR2,
-  ColR3,
-  ColR4,
-  ColC1,
-  ColC2,
-  ColFo,
-  ColQ,
-  ColH,
-  ColFoErr,
-  ColQErr,
-  ColHErr,
-  ColErr
-};
+enum { ColR1, ColR2, ColR3, ColR4, ColC1, ColC2, ColFo, ColQ, ColH, ColFoErr, ColQErr, ColHErr };
 enum { RowMean, RowStdDev, RowMin, RowMax, RowLow, RowHigh, RowWorstMin, RowWorstMax };
 enum { ColumnFo, ColumnQ, ColumnH };
 
@@ -150,8 +136,7 @@ QStringList RowTexts(const PartSet& set) {
           EngText(set.Result.H, ""),
           percent(set.FoError, true),
           percent(set.QError, true),
-          percent(set.HError, true),
-          percent(set.Error, false)};
+          percent(set.HError, true)};
 }
 
 QStringList TableRow(const QTableWidget* table, int row) {
@@ -247,8 +232,20 @@ class TestResponseAids : public QObject {
     QTableWidget* table = SetsTable();
     QCOMPARE(table->rowCount(), 11);
     for (int row = 1; row <= 10; ++row) {
-      QCOMPARE(TableRow(table, row), RowTexts(expected.Sets[static_cast<std::size_t>(row - 1)]));
+      const PartSet& set = expected.Sets[static_cast<std::size_t>(row - 1)];
+      QCOMPARE(TableRow(table, row), RowTexts(set));
       QCOMPARE(table->verticalHeaderItem(row)->text(), QString::number(row));
+      // The error that ranks the set is the one in bold, and the row tells its size.
+      int bold = -1;
+      for (int column = ColFoErr; column <= ColHErr; ++column) {
+        if (table->item(row, column)->font().bold()) bold = column;
+      }
+      const double ranking[] = {set.FoError, set.QError, set.HError};
+      QVERIFY(bold >= 0);
+      QCOMPARE(std::fabs(ranking[bold - ColFoErr]), set.Error);
+      QCOMPARE(table->item(row, ColR1)->toolTip(), QStringLiteral("最大の誤差 ") +
+                                                       QString::number(set.Error * 100, 'f', 3) +
+                                                       QLatin1Char('%'));
     }
     // The reference row: the parts of the design, rated as the search rates a set.
     QCOMPARE(table->verticalHeaderItem(0)->text(), QStringLiteral("設計"));
@@ -471,7 +468,7 @@ class TestResponseAids : public QObject {
     const GainBand band = CalcGainBand(r, frequencies);
     QAreaSeries* shownBand = nullptr;
     for (QAbstractSeries* series : Find<QChartView>("ChartGain")->chart()->series()) {
-      if (series->name() == QStringLiteral("ばらつきの範囲"))
+      if (series->name() == QStringLiteral("ばらつき"))
         shownBand = qobject_cast<QAreaSeries*>(series);
     }
     QVERIFY(shownBand != nullptr);
@@ -519,7 +516,7 @@ class TestResponseAids : public QObject {
     QVERIFY(SpreadStatus()->text().contains(message));
     QVERIFY(!SpreadShown());
     for (QAbstractSeries* series : Find<QChartView>("ChartGain")->chart()->series()) {
-      if (series->name() == QStringLiteral("ばらつきの範囲")) QVERIFY(!series->isVisible());
+      if (series->name() == QStringLiteral("ばらつき")) QVERIFY(!series->isVisible());
     }
     QVERIFY(Recorder->Boxes.empty());
   }

@@ -88,7 +88,7 @@ TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
       {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"),
        QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("fo"), QStringLiteral("Q"),
        QStringLiteral("H"), QStringLiteral("fo誤差"), QStringLiteral("Q誤差"),
-       QStringLiteral("H誤差"), QStringLiteral("最大誤差")});
+       QStringLiteral("H誤差")});
   TableSets->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TableSets->setSelectionBehavior(QAbstractItemView::SelectRows);
   TableSets->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,10 +96,17 @@ TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
   TableSets->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   TableSets->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   TableSets->horizontalHeader()->setStretchLastSection(true);
+  // Twelve columns beside the window's side panel: a size smaller keeps them all in view.
+  QFont small = font();
+  small.setPixelSize(12);
+  TableSets->setFont(small);
+  TableSets->horizontalHeader()->setFont(small);
+  TableSets->verticalHeader()->setFont(small);
+  TableSets->setWordWrap(false);
 
-  auto* note =
-      new QLabel(QStringLiteral("誤差: 指定値に対する fo, Q (ゲイン形式では H も) の"
-                                "ずれ。最大誤差の小さい順。灰色の行は主画面の部品"));
+  auto* note = new QLabel(
+      QStringLiteral("誤差: 指定値に対する fo, Q (ゲイン形式では H も) の"
+                     "ずれ (太字: 最大のもの)。最大の誤差が小さい順。灰色の行は主画面の部品"));
   note->setObjectName(QStringLiteral("LabelSearchNote"));
   note->setWordWrap(true);
   ButtonApply = new QPushButton(QStringLiteral("適用"));
@@ -242,7 +249,22 @@ void TPartSearchPage::FillRow(int row, const PartSet& set) {
   SetCell(TableSets, row, ColumnFoError, SignedPercentText(set.FoError));
   SetCell(TableSets, row, ColumnQError, SignedPercentText(set.QError));
   SetCell(TableSets, row, ColumnHError, SignedPercentText(set.HError));
-  SetCell(TableSets, row, ColumnError, PercentText(set.Error));
+  // The error that ranks the set stands out.
+  const double errors[] = {set.FoError, set.QError, set.HError};
+  const int columns[] = {ColumnFoError, ColumnQError, ColumnHError};
+  for (std::size_t i = 0; i < std::size(errors); ++i) {
+    if (std::isfinite(set.Error) && std::fabs(errors[i]) == set.Error) {
+      QTableWidgetItem* item = TableSets->item(row, columns[i]);
+      QFont bold = TableSets->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      break;
+    }
+  }
+  for (int column = 0; column < ColumnCount; ++column) {
+    TableSets->item(row, column)
+        ->setToolTip(QStringLiteral("最大の誤差 ") + PercentText(set.Error));
+  }
 }
 
 void TPartSearchPage::ShowReferenceRow() {

@@ -48,7 +48,6 @@ class TPartSearchPage : public TResponsePage {
     ColumnFoError,
     ColumnQError,
     ColumnHError,
-    ColumnError,
     ColumnCount
   };
 
