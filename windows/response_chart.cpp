@@ -105,14 +105,12 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
   band_ = new QAreaSeries(new QLineSeries, new QLineSeries);
   band_->upperSeries()->setParent(band_);
   band_->lowerSeries()->setParent(band_);
-  band_->setName(QStringLiteral("ばらつきの範囲"));
+  band_->setName(QStringLiteral("ばらつき"));
   band_->setBrush(kBandFill);
   band_->setPen(QPen(kBandEdge, 1));
-  band_->setVisible(false);
   chart_->addSeries(band_);
   band_->attachAxis(axisX_);
   band_->attachAxis(axisY_);
-  for (QLegendMarker* marker : chart_->legend()->markers(band_)) marker->setVisible(false);
   // The request is drawn over the result, so that its dashes show where the two curves meet.
   for (QXYSeries* series :
        {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
