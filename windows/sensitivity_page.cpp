@@ -77,6 +77,7 @@ TSensitivityPage::TSensitivityPage(QWidget* parent) : TResponsePage(parent) {
   gbwNote->setWordWrap(true);
   gbwGrid->addWidget(gbwNote, 2, 0, 1, 2);
   gbwGrid->setColumnStretch(1, 1);
+  gbwGrid->setHorizontalSpacing(16);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
