@@ -1,11 +1,15 @@
 // The tolerance spread: a Monte Carlo run of 10,000 samples with its worst case, for a follower
 // and a gain stage (1 % resistors, 5 % capacitors), the gain stage also with a 100 kHz op-amp;
-// the worst case, the sensitivities and the needed op-amp bandwidth on their own.
+// the worst case, the sensitivities and the needed op-amp bandwidth on their own; the band of
+// gain the 10,000 samples cover over the response window's 201-point sweep.
 
 #include <benchmark/benchmark.h>
 
 #include "engine/needed_gbw.h"
 #include "engine/sensitivity.h"
+#include "engine/spread_band.h"
+#include "engine/stage_response.h"
+#include "engine/stage_transfer.h"
 #include "engine/tolerance_box.h"
 #include "engine/tolerance_spread.h"
 
@@ -59,5 +63,16 @@ void BM_NeededGbw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NeededGbw)->Unit(benchmark::kMillisecond);
+
+void BM_GainBand(benchmark::State& state) {
+  const ToleranceRequest r = BenchRequest(true);
+  const auto nominal = StageTransferFromParts(r.Kind, r.Form, r.Parts, r.OpAmp);
+  const std::vector<double> frequencies = DefaultSweepFrequencies(*nominal);
+  for (auto _ : state) {
+    const GainBand band = CalcGainBand(r, frequencies);
+    benchmark::DoNotOptimize(band.MaxDb.data());
+  }
+}
+BENCHMARK(BM_GainBand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

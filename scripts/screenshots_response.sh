@@ -3,8 +3,10 @@
 #   scripts/screenshots_response.sh [BUILD_DIR] [OUT_DIR]
 # BUILD_DIR (default build/release) must hold the built tests/response_screenshot and the window's
 # module; the pictures go to OUT_DIR (default screenshots/): response_gain.png, response_step.png,
-# response_delay.png, response_gbw.png, response_none.png, response_hpf.png, and
-# response_gain_grey.png (the gain picture in grey, as a black-and-white print shows it).
+# response_delay.png, response_gbw.png, response_none.png, response_hpf.png, response_search.png,
+# response_spread.png, response_sensitivity.png, and response_gain_grey.png,
+# response_search_grey.png, response_spread_grey.png (in grey, as a black-and-white print shows
+# them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -26,9 +28,11 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-for mode in gain step delay gbw none hpf; do
+for mode in gain step delay gbw none hpf search spread sensitivity; do
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "$mode" "$out/response_$mode.png"
   echo "wrote $out/response_$mode.png"
 done
-convert "$out/response_gain.png" -colorspace Gray "$out/response_gain_grey.png"
-echo "wrote $out/response_gain_grey.png"
+for mode in gain search spread; do
+  convert "$out/response_$mode.png" -colorspace Gray "$out/response_${mode}_grey.png"
+  echo "wrote $out/response_${mode}_grey.png"
+done

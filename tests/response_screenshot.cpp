@@ -7,6 +7,9 @@
 //   response_screenshot gbw FILE.png     gain and phase with a 100 kHz op-amp
 //   response_screenshot none FILE.png    after a stopped design: no result
 //   response_screenshot hpf FILE.png     a high-pass analysis (no request curve)
+//   response_screenshot search FILE.png  the best part sets of the design, the second chosen
+//   response_screenshot spread FILE.png  the tolerance spread of the design
+//   response_screenshot sensitivity FILE.png  the sensitivities and the bandwidth needed
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -31,7 +35,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
-    std::fprintf(stderr, "usage: response_screenshot gain|step|delay|gbw|none|hpf FILE.png\n");
+    std::fprintf(stderr,
+                 "usage: response_screenshot "
+                 "gain|step|delay|gbw|none|hpf|search|spread|sensitivity FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -65,6 +71,18 @@ int main(int argc, char* argv[]) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
     } else if (mode == QLatin1String("delay")) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(2);
+    } else if (mode == QLatin1String("search")) {
+      response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(3);
+      // The sets arrive from the background; the second is chosen once they are there.
+      QTimer::singleShot(800, response, [response] {
+        if (auto* table = response->findChild<QTableWidget*>(QStringLiteral("TableSets"))) {
+          table->selectRow(2);
+        }
+      });
+    } else if (mode == QLatin1String("spread")) {
+      response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(4);
+    } else if (mode == QLatin1String("sensitivity")) {
+      response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(5);
     } else if (mode == QLatin1String("gbw")) {
       auto* gbw = response->findChild<QLineEdit*>(QStringLiteral("EditGbw"));
       gbw->setText(QStringLiteral("100k"));

@@ -14,9 +14,12 @@
 #include "engine/eng_value.h"
 #include "engine/spice_netlist.h"
 #include "windows/figures_table.h"
+#include "windows/part_search_page.h"
 #include "windows/response_curve_pages.h"
 #include "windows/response_saving.h"
 #include "windows/response_stage.h"
+#include "windows/sensitivity_page.h"
+#include "windows/spread_page.h"
 
 namespace {
 
@@ -108,9 +111,19 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   layout->addWidget(Stack, 1);
   layout->addWidget(sideWidget);
 
-  AddPage(new TFrequencyPage, QStringLiteral("ゲイン・位相"));
+  auto* frequency = new TFrequencyPage;
+  AddPage(frequency, QStringLiteral("ゲイン・位相"));
   AddPage(new TStepPage, QStringLiteral("ステップ応答"));
   AddPage(new TGroupDelayPage, QStringLiteral("群遅延"));
+  AddPage(new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
+            return services_.ApplyParts && services_.ApplyParts(this, kind, form, parts);
+          }),
+          QStringLiteral("部品探索"));
+  auto* spread = new TSpreadPage;
+  // The band of the sampled gain curves goes beneath the gain chart's curves.
+  connect(spread, &TSpreadPage::BandChanged, frequency, &TFrequencyPage::ShowBand);
+  AddPage(spread, QStringLiteral("ばらつき"));
+  AddPage(new TSensitivityPage, QStringLiteral("感度"));
 
   connect(EditGbw, &QLineEdit::editingFinished, this, [this] { Redraw(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
@@ -163,6 +176,7 @@ void TFormResponse::Redraw() {
   if (!stage) {
     Stack->setCurrentWidget(LabelNoResult);
     TableFigures->ShowNothing();
+    for (TResponsePage* page : pages_) page->ShowNothing();
     return;
   }
   if (!stage->ResultFigures.Stable) {

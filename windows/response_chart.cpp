@@ -1,5 +1,6 @@
 #include "windows/response_chart.h"
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFont>
@@ -18,6 +19,9 @@ namespace {
 constexpr int kTickTarget = 6;
 const QColor kRequestColour(96, 96, 96);
 const QColor kResultColour(0, 60, 170);
+// Light enough that both curves stay readable over it, also in grey.
+const QColor kBandFill(0, 60, 170, 40);
+const QColor kBandEdge(0, 60, 170, 90);
 
 QFont ChartFont(int pixelSize, bool bold = false) {
   QFont font(QStringLiteral("ＭＳ ゴシック"));
@@ -97,6 +101,16 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
                             Qt::white, kRequestColour);
   resultMarks_ = MakeMarks(QStringLiteral("結果の特性点"), QScatterSeries::MarkerShapeRectangle,
                            kResultColour, kResultColour);
+  // The band lies beneath everything else.
+  band_ = new QAreaSeries(new QLineSeries, new QLineSeries);
+  band_->upperSeries()->setParent(band_);
+  band_->lowerSeries()->setParent(band_);
+  band_->setName(QStringLiteral("ばらつき"));
+  band_->setBrush(kBandFill);
+  band_->setPen(QPen(kBandEdge, 1));
+  chart_->addSeries(band_);
+  band_->attachAxis(axisX_);
+  band_->attachAxis(axisY_);
   // The request is drawn over the result, so that its dashes show where the two curves meet.
   for (QXYSeries* series :
        {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
@@ -156,6 +170,14 @@ void TResponseChart::SetCurves(const QList<QPointF>& request, const QList<QPoint
 void TResponseChart::SetMarks(const QList<QPointF>& request, const QList<QPointF>& result) {
   requestMarks_->replace(ToAxis(request));
   resultMarks_->replace(ToAxis(result));
+}
+
+void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper) {
+  band_->lowerSeries()->replace(ToAxis(lower));
+  band_->upperSeries()->replace(ToAxis(upper));
+  const bool shown = !lower.isEmpty() && !upper.isEmpty();
+  band_->setVisible(shown);
+  for (QLegendMarker* marker : chart_->legend()->markers(band_)) marker->setVisible(shown);
 }
 
 void TResponseChart::SetXRange(double lo, double hi) {

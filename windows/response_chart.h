@@ -7,6 +7,7 @@
 
 #include "windows/axis_ticks.h"
 
+class QAreaSeries;
 class QCategoryAxis;
 class QChart;
 class QLineSeries;
@@ -27,6 +28,9 @@ class TResponseChart : public QChartView {
   // An empty list leaves the curve out. The axes keep their ranges.
   void SetCurves(const QList<QPointF>& request, const QList<QPointF>& result);
   void SetMarks(const QList<QPointF>& request, const QList<QPointF>& result);
+  // A lightly filled band beneath the curves between the two edges (points at the same x), with
+  // its own entry in the legend; empty edges take the band away. The y axis is not fitted to it.
+  void SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper);
 
   // The visible x range in the axis' units.
   void SetXRange(double lo, double hi);
@@ -44,6 +48,7 @@ class TResponseChart : public QChartView {
 
   QLineSeries* RequestCurve() const { return request_; }
   QLineSeries* ResultCurve() const { return result_; }
+  QAreaSeries* Band() const { return band_; }
 
  signals:
   // The user zoomed, or SetXRange moved the x axis: the new range in the axis' units.
@@ -66,6 +71,7 @@ class TResponseChart : public QChartView {
   QLineSeries* result_ = nullptr;
   QScatterSeries* requestMarks_ = nullptr;
   QScatterSeries* resultMarks_ = nullptr;
+  QAreaSeries* band_ = nullptr;
   bool relabelling_ = false;
 };
 

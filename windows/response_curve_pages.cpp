@@ -131,7 +131,18 @@ TFrequencyPage::TFrequencyPage(QWidget* parent) : TResponsePage(parent) {
 
 void TFrequencyPage::ShowStage(const TResponseStage& stage) {
   stage_ = stage;
+  ShowBand({});
   ResetZoom();
+}
+
+void TFrequencyPage::ShowBand(const GainBand& band) {
+  QList<QPointF> lower;
+  QList<QPointF> upper;
+  for (std::size_t i = 0; i < band.FrequencyHz.size(); ++i) {
+    lower.append(QPointF(band.FrequencyHz[i], band.MinDb[i]));
+    upper.append(QPointF(band.FrequencyHz[i], band.MaxDb[i]));
+  }
+  gain_->SetBand(lower, upper);
 }
 
 void TFrequencyPage::ResetZoom() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/spread_band.h"
 #include "engine/stage_response.h"
 #include "engine/step_response.h"
 #include "windows/response_page.h"
@@ -22,6 +23,9 @@ class TFrequencyPage : public TResponsePage {
   std::string CurveCsv() const override;
   QString FileStem() const override;
   void ResetZoom() override;
+  // The band of gain the samples of the tolerance spread cover, beneath the gain curves; taken
+  // away by the next stage or an empty band.
+  void ShowBand(const GainBand& band);
 
   TResponseChart* GainChart() const { return gain_; }
   TResponseChart* PhaseChart() const { return phase_; }

@@ -17,6 +17,8 @@ class TResponsePage : public QWidget {
 
   // Redraws the page for a stage with a result.
   virtual void ShowStage(const TResponseStage& stage) = 0;
+  // The main window has no result to show: the page stops what it was working on.
+  virtual void ShowNothing() {}
   // The page's result curve as CSV text; empty when the page has no curve to save.
   virtual std::string CurveCsv() const { return {}; }
   // The start of the names offered for saving the page ("lpf_response").

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtPlugin>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,15 @@ class QWidget;
 // (loaded on first use, so that Qt Charts is not loaded at start). Plain values go in; the window
 // reaches nothing of the program but these.
 
+// What the last design command asked for and rounded with, as the main window still holds it
+// after later analyses: the part search looks for the sets closest to it.
+struct TDesignSettings {
+  TransferParameters Request;  // fo, Q and the gain the stage is to give (3 - 1/Q for equal parts)
+  std::int32_t ESeriesR = 0;   // 0: not rounded (∞)
+  std::int32_t ESeriesC = 0;
+  double ReferenceZ = kNoValue;  // the reference impedance now in the main window
+};
+
 // The stage as the main window has it after its last command.
 struct TResponseInput {
   // The last command ended with a result and the fields hold parts that make a stage.
@@ -22,6 +32,9 @@ struct TResponseInput {
   StageParts Parts;
   // What was asked for, when the last command was a design.
   std::optional<TransferParameters> Request;
+  // The last design's request and settings, also after later analyses; nothing before the first
+  // design with a valid request.
+  std::optional<TDesignSettings> LastDesign;
 };
 
 // What the window asks of the program.
@@ -32,6 +45,12 @@ struct TResponseServices {
   std::function<QString(QWidget* window, const QString& caption, const QString& suggestedName,
                         const QString& filter)>
       ChooseSaveFileName;
+  // Writes the parts into the main window's component fields (R3 and R4 only for a form with
+  // gain resistors) and runs the analysis command there, as its button does. Refused with a
+  // warning over the given window, and nothing written, when the main window would not analyse
+  // them as a stage of this kind and form. Gives whether the analysis left a result.
+  std::function<bool(QWidget* window, FilterKind kind, StageForm form, const StageParts& parts)>
+      ApplyParts;
 };
 
 // The response window as the program sees it.
@@ -50,5 +69,5 @@ class TResponseModule {
   virtual TResponseWindow* MakeWindow(QWidget* owner, const TResponseServices& services) = 0;
 };
 
-#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.0"
+#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.1"
 Q_DECLARE_INTERFACE(TResponseModule, CORVANE_RESPONSE_MODULE_IID)

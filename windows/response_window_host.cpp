@@ -13,7 +13,9 @@
 #include "engine/eng_value.h"
 #include "engine/stage_transfer.h"
 #include "windows/command_events.h"
+#include "windows/commands.h"
 #include "windows/form_main.h"
+#include "windows/handler_guard.h"
 #include "windows/message_box.h"
 
 namespace {
@@ -34,6 +36,22 @@ THost& Host() {
 }
 
 double ParseField(const QLineEdit* edit) { return ParseEngValue(edit->text().toStdU16String()); }
+
+void ShowValue(QLineEdit* edit, double value) {
+  edit->setText(QString::fromStdU16String(FormatEngValue(value, 8, 3)));
+}
+
+// The kind and form the analysis command takes the parts for now: a follower for a requested
+// gain of 1 (or before the first design) outside the equal-component form.
+FilterKind AnalysedKind() { return CalcState.IsLPF ? FilterKind::LowPass : FilterKind::HighPass; }
+
+StageForm AnalysedForm() {
+  const TCalcState& s = CalcState;
+  const bool follower = (s.HIn == 1.0 || s.HIn == 0.0) && !s.EqualMode;
+  return follower      ? StageForm::Follower
+         : s.EqualMode ? StageForm::EqualComponents
+                       : StageForm::Gain;
+}
 
 void Warn(QWidget* window, const QString& text) {
   CenteredMessageDlg(text, QMessageBox::Warning, QMessageBox::Ok, 0, window);
@@ -73,6 +91,29 @@ void PlaceBesideOwner(QWidget* window, const QWidget* owner) {
   window->move(std::max(left, work.Left), std::max(top, work.Top));
 }
 
+// Writes a set chosen in the response window into the component fields and analyses it there.
+// The set must be of the kind and form the analysis takes it for, or it would be analysed as
+// another stage (a gain stage's R3 and R4 ignored by a follower's analysis, say).
+bool ApplyParts(QWidget* window, FilterKind kind, StageForm form, const StageParts& parts) {
+  if (FormMain == nullptr) return false;
+  if (kind != AnalysedKind() || form != AnalysedForm()) {
+    Warn(window, QStringLiteral("この部品の組は主画面の回路と形式が違うため適用できません。\n"
+                                "探索をやり直してください。"));
+    return false;
+  }
+  TFormMain& f = *FormMain;
+  ShowValue(f.EditR1, parts.R1);
+  ShowValue(f.EditR2, parts.R2);
+  ShowValue(f.EditC1, parts.C1);
+  ShowValue(f.EditC2, parts.C2);
+  if (HasGainResistors(form)) {
+    ShowValue(f.EditR3, parts.R3);
+    ShowValue(f.EditR4, parts.R4);
+  }
+  if (!RunGuarded([] { ::ButtonTFClick(); })) return false;
+  return CalcState.ResultValid;
+}
+
 void Redraw() {
   THost& host = Host();
   if (host.Widget.isNull()) return;
@@ -98,6 +139,7 @@ bool CreateResponseWindow() {
   TResponseServices services;
   services.Warn = Warn;
   services.ChooseSaveFileName = ChooseSaveFileName;
+  services.ApplyParts = ApplyParts;
   host.Window = host.Module->MakeWindow(FormMain, services);
   host.Widget = host.Window->Widget();
   host.Placed = false;
@@ -137,24 +179,20 @@ TResponseInput CurrentResponseInput() {
   TResponseInput input;
   if (FormMain == nullptr) return input;
   const TFormMain& f = *FormMain;
-  input.Kind = s.IsLPF ? FilterKind::LowPass : FilterKind::HighPass;
-  // The form as the analysis takes it: a follower for a requested gain of 1 (or before the first
-  // design) outside the equal-component form.
-  const bool follower = (s.HIn == 1.0 || s.HIn == 0.0) && !s.EqualMode;
-  input.Form = follower      ? StageForm::Follower
-               : s.EqualMode ? StageForm::EqualComponents
-                             : StageForm::Gain;
+  input.Kind = AnalysedKind();
+  input.Form = AnalysedForm();
+  const bool follower = input.Form == StageForm::Follower;
   input.Parts = {ParseField(f.EditR1), ParseField(f.EditR2), ParseField(f.EditR3),
                  ParseField(f.EditR4), ParseField(f.EditC1), ParseField(f.EditC2)};
   if (follower) input.Parts.R3 = input.Parts.R4 = kNoValue;
   input.Valid =
       s.ResultValid &&
       StageTransferFromParts(input.Kind, input.Form, input.Parts, OpAmpModel::Ideal()).has_value();
-  if (input.Valid && s.FromDesign) {
-    // Equal components fix the gain by Q: H = 3 − 1/Q; the hidden H entry plays no part.
-    const double h = s.EqualMode ? 3.0 - 1.0 / s.QIn : s.HIn;
-    input.Request = TransferParameters{s.FoIn, s.QIn, h};
-  }
+  if (!input.Valid || !(s.FoIn > 0 && s.QIn > 0)) return input;
+  // Equal components fix the gain by Q: H = 3 − 1/Q; the hidden H entry plays no part.
+  const TransferParameters request{s.FoIn, s.QIn, s.EqualMode ? 3.0 - 1.0 / s.QIn : s.HIn};
+  if (s.FromDesign) input.Request = request;
+  input.LastDesign = TDesignSettings{request, s.ESeriesR, s.ESeriesC, ParseField(f.EditStdR)};
   return input;
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Runs a page's calculation off the window's thread, one request at a time, and hands the result
+// back on the window's thread. Every start is a new request: the result of an earlier one that
+// is still running is thrown away when it arrives, so a late result never overwrites a newer
+// one. Busy is told only for runs that last longer than kBusyDelayMs, so that quick runs do not
+// flicker. Cancelling throws the result away too; the calculation stops early only where it
+// checks the stop flag it is handed, and otherwise runs to its end unseen.
+class TBackgroundRun : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kBusyDelayMs = 100;
+
+  explicit TBackgroundRun(QObject* parent = nullptr);
+  ~TBackgroundRun() override;
+
+  // Starts work(stop) on the thread pool; done(result) follows on this object's thread unless a
+  // newer Start or a Cancel came first.
+  template <typename Result>
+  void Start(std::function<Result(const std::atomic<bool>& stop)> work,
+             std::function<void(const Result&)> done) {
+    const std::uint64_t generation = Begin();
+    std::shared_ptr<std::atomic<bool>> stop = stop_;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation, done = std::move(done)] {
+              watcher->deleteLater();
+              if (generation != generation_) return;
+              End();
+              done(watcher->result());
+            });
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), stop] { return work(*stop); }));
+  }
+
+  // Throws the running request's result away and asks its calculation to stop.
+  void Cancel();
+  // A request is running (also before busy is told).
+  bool Running() const { return running_; }
+  // Counts the requests started so far.
+  std::uint64_t Generation() const { return generation_; }
+
+ signals:
+  // A request has been running for kBusyDelayMs (true), or the busy one has ended (false).
+  void BusyChanged(bool busy);
+
+ private:
+  std::uint64_t Begin();
+  void End();
+
+  std::uint64_t generation_ = 0;
+  bool running_ = false;
+  bool busy_ = false;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  QTimer busyTimer_;
+};
