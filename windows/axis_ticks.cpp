@@ -8,6 +8,16 @@
 
 namespace {
 
+// 10 to a whole power, correctly rounded on every platform: the powers up to 10^22 are exact
+// doubles, and a negative power is one correctly rounded division. (Not every library's pow is
+// correctly rounded: MinGW's gives 10^-6 one unit in the last place off.)
+double PowerOfTen(double exponent) {
+  if (std::fabs(exponent) > 22) return std::pow(10.0, exponent);
+  double power = 1;
+  for (double k = 0; k < std::fabs(exponent); ++k) power *= 10;
+  return exponent < 0 ? 1 / power : power;
+}
+
 // The smallest round step not below raw.
 double RoundStep(double raw, TickSteps steps) {
   if (steps == TickSteps::Degrees && raw > 10 && raw <= 180) {
@@ -15,7 +25,7 @@ double RoundStep(double raw, TickSteps steps) {
       if (step >= raw) return step;
     }
   }
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  const double power = PowerOfTen(std::floor(std::log10(raw)));
   for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
     if (factor * power >= raw * (1 - 1e-12)) return factor * power;
   }
@@ -42,7 +52,7 @@ std::vector<double> LinearTickValues(double lo, double hi, int target, TickSteps
   const double first = std::ceil(lo / step - 1e-9);
   const double last = std::floor(hi / step + 1e-9);
   // Steps below 1 are counted in their last decimal place, so that 3 × 0.2 gives 0.6 exactly.
-  const double scale = step < 1 ? std::pow(10.0, -std::floor(std::log10(step))) : 1.0;
+  const double scale = step < 1 ? PowerOfTen(-std::floor(std::log10(step))) : 1.0;
   for (double k = first; k <= last; ++k) {
     const double value = std::round(k * step * scale) / scale;
     ticks.push_back(value == 0 ? 0.0 : value);  // no negative zero
@@ -69,7 +79,7 @@ std::vector<double> LogTickValues(double lo10, double hi10) {
     if (std::fmod(decade, every) != 0) continue;
     for (const double factor : withinDecade) {
       if (factor == 0) continue;
-      const double value = factor * std::pow(10.0, decade);
+      const double value = factor * PowerOfTen(decade);
       const double at = std::log10(value);
       if (at >= lo10 - 1e-9 && at <= hi10 + 1e-9) ticks.push_back(value);
     }
