@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,7 +290,42 @@ TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
             "C2     10.000nF     11.256nF\n");
 }
 
-// The curves and the netlist are the engine's, to the last bit of every printed number.
+// Curves written by the program against the engine's. Built for this machine, the program prints
+// the engine's numbers to the last bit. A program run under another system (the Windows build
+// under Wine) computes with that system's maths library, whose logarithms and arc tangents may
+// differ in the last bit; there the numbers must agree to 1e-12 relative.
+void ExpectSameCurve(const std::string& written, const std::string& engine) {
+  if (std::getenv("CORVANE_CLI_RUNNER") == nullptr) {
+    EXPECT_EQ(written, engine);
+    return;
+  }
+  std::istringstream a(written);
+  std::istringstream b(engine);
+  std::string lineA;
+  std::string lineB;
+  int line = 0;
+  while (std::getline(b, lineB)) {
+    ++line;
+    ASSERT_TRUE(static_cast<bool>(std::getline(a, lineA))) << "line " << line << " missing";
+    if (line == 1) {
+      EXPECT_EQ(lineA, lineB);
+      continue;
+    }
+    std::istringstream fieldsA(lineA);
+    std::istringstream fieldsB(lineB);
+    std::string fieldA;
+    std::string fieldB;
+    while (std::getline(fieldsB, fieldB, ',')) {
+      ASSERT_TRUE(static_cast<bool>(std::getline(fieldsA, fieldA, ','))) << "line " << line;
+      const double x = std::stod(fieldA);
+      const double y = std::stod(fieldB);
+      EXPECT_NEAR(x, y, 1e-12 * std::max(std::fabs(y), 1e-300)) << "line " << line;
+    }
+  }
+  EXPECT_FALSE(static_cast<bool>(std::getline(a, lineA))) << "more lines than the engine's";
+}
+
+// The curves and the netlist are the engine's.
 TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
   SetFloatingPointExceptionMask();
   const StageParts parts{10e3, 10e3, 10e3, 5e3, 22e-9, 10e-9};
@@ -302,18 +338,20 @@ TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
 
   const ProgramRun response = RunProgram("response " + stage + " --from 10 --to 100k --points 7");
   EXPECT_EQ(response.status, 0);
-  EXPECT_EQ(response.out, ResponseCsv(SweepResponse(*transfer, LogSpacedFrequencies(10, 1e5, 7))));
+  ExpectSameCurve(response.out,
+                  ResponseCsv(SweepResponse(*transfer, LogSpacedFrequencies(10, 1e5, 7))));
 
   const ProgramRun sweep = RunProgram("response " + stage);
-  EXPECT_EQ(sweep.out, ResponseCsv(SweepResponse(*transfer, DefaultSweepFrequencies(*transfer))));
+  ExpectSameCurve(sweep.out,
+                  ResponseCsv(SweepResponse(*transfer, DefaultSweepFrequencies(*transfer))));
   EXPECT_EQ(std::count(sweep.out.begin(), sweep.out.end(), '\n'), 1 + kDefaultSweepPoints);
 
   const ProgramRun step = RunProgram("step " + stage + " --until 2m --points 11");
   EXPECT_EQ(step.status, 0);
-  EXPECT_EQ(step.out, StepCsv(StepResponse(*transfer, 2e-3, 11)));
+  ExpectSameCurve(step.out, StepCsv(StepResponse(*transfer, 2e-3, 11)));
   const ProgramRun settled = RunProgram("step " + stage);
-  EXPECT_EQ(settled.out,
-            StepCsv(StepResponse(*transfer, DefaultStepDurationS(*transfer), kDefaultStepPoints)));
+  ExpectSameCurve(settled.out, StepCsv(StepResponse(*transfer, DefaultStepDurationS(*transfer),
+                                                    kDefaultStepPoints)));
 
   const ProgramRun netlist = RunProgram("netlist " + stage);
   EXPECT_EQ(netlist.status, 0);
