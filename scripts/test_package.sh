@@ -33,9 +33,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), expected $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
-# Dependencies found by dpkg-shlibdeps in the two programs: the C and C++ runtimes, Qt and CUPS.
+# Dependencies found by dpkg-shlibdeps in the two programs and the response window's module: the C
+# and C++ runtimes, Qt (Qt Charts for the module) and CUPS.
 depends=$(field Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcups2; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+  libqt6charts6 libcups2; do
   [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 echo "$info" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Recommends\):/  \1:/p'
@@ -45,6 +47,7 @@ dpkg -x "$deb" "$work/root"
 expected=(
   usr/bin/corvane
   usr/bin/corvane-cli
+  usr/lib/corvane/corvane_response.so
   usr/share/applications/io.github.corvane.Corvane.desktop
   usr/share/metainfo/io.github.corvane.Corvane.metainfo.xml
   usr/share/man/man1/corvane-cli.1.gz
