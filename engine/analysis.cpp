@@ -10,6 +10,10 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 }
 
+bool AnalysedAsFollower(double HIn, bool EqualMode) {
+  return (HIn == 1.0 || HIn == 0.0) && !EqualMode;
+}
+
 void CalcTransferFunction(double R1, double R2, double R3, double R4, double C1, double C2) {
   CalcTransferFunction(CalcState, R1, R2, R3, R4, C1, C2);
 }
@@ -31,7 +35,7 @@ void CalcTransferFunction(TCalcState& s, double R1, double R2, double R3, double
 
     // A follower ignores R3 and R4 (they may be NaN). HIn is still 0 before the first design
     // command; the window then shows the follower without R3 and R4, so analyse it as one.
-    const bool follower = (s.HIn == 1.0 || s.HIn == 0.0) && !s.EqualMode;
+    const bool follower = AnalysedAsFollower(s.HIn, s.EqualMode);
     const CheckedDouble hOut = follower ? CheckedDouble(1.0) : r4 / r3 + 1.0;
     s.HOut = hOut;
 

@@ -8,5 +8,10 @@ struct TCalcState;
 void CalcTransferFunction(TCalcState& state, double R1, double R2, double R3, double R4, double C1,
                           double C2);
 
+// Whether the analysis takes the stage for a voltage follower (and leaves R3, R4 alone): a
+// requested gain of exactly 1, or none yet (0 before the first design), outside the
+// equal-component form.
+bool AnalysedAsFollower(double HIn, bool EqualMode);
+
 // The same on the run's CalcState.
 void CalcTransferFunction(double R1, double R2, double R3, double R4, double C1, double C2);

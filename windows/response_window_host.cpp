@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <exception>
 
+#include "engine/analysis.h"
 #include "engine/calc_state.h"
 #include "engine/eng_value.h"
 #include "engine/stage_transfer.h"
@@ -47,7 +48,7 @@ FilterKind AnalysedKind() { return CalcState.IsLPF ? FilterKind::LowPass : Filte
 
 StageForm AnalysedForm() {
   const TCalcState& s = CalcState;
-  const bool follower = (s.HIn == 1.0 || s.HIn == 0.0) && !s.EqualMode;
+  const bool follower = AnalysedAsFollower(s.HIn, s.EqualMode);
   return follower      ? StageForm::Follower
          : s.EqualMode ? StageForm::EqualComponents
                        : StageForm::Gain;
