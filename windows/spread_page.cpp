@@ -14,6 +14,7 @@
 #include "engine/eng_value.h"
 #include "engine/histogram.h"
 #include "engine/stage_response.h"
+#include "engine/tolerance_text.h"
 #include "windows/background_run.h"
 #include "windows/busy_row.h"
 #include "windows/figures_table.h"
@@ -73,18 +74,6 @@ bool SameRequest(const ToleranceRequest& a, const ToleranceRequest& b) {
 }
 
 }  // namespace
-
-double ParseTolerance(const QString& text) {
-  QString trimmed = text.trimmed();
-  bool percent = false;
-  if (trimmed.endsWith(QLatin1Char('%'))) {
-    percent = true;
-    trimmed.chop(1);
-  }
-  double value = ParseEngValue(trimmed.toStdU16String());
-  if (percent) value /= 100;
-  return value >= 0 && value < 1 ? value : std::numeric_limits<double>::quiet_NaN();
-}
 
 TSpreadPage::TSpreadPage(QWidget* parent) : TResponsePage(parent) {
   setObjectName(QStringLiteral("PageSpread"));
@@ -195,8 +184,8 @@ void TSpreadPage::Calculate(bool force) {
   request.Form = stage_->Input.Form;
   request.Parts = stage_->Input.Parts;
   request.OpAmp = stage_->OpAmp;
-  request.RTolerance = ParseTolerance(EditRTolerance->text());
-  request.CTolerance = ParseTolerance(EditCTolerance->text());
+  request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
+  request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
   bool samplesOk = false;
   const int samples = EditSamples->text().trimmed().toInt(&samplesOk);
   bool seedOk = false;

@@ -77,6 +77,3 @@ class TSpreadPage : public TResponsePage {
   std::optional<ToleranceRequest> request_;
   std::optional<TOutcome> outcome_;
 };
-
-// A tolerance as typed: "1%" or "0.01" (engineering text allowed); NaN unless 0 <= t < 1.
-double ParseTolerance(const QString& text);
