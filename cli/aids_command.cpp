@@ -15,6 +15,7 @@
 #include "engine/stage_analysis.h"
 #include "engine/stage_design.h"
 #include "engine/tolerance_spread.h"
+#include "engine/tolerance_text.h"
 
 namespace {
 
@@ -25,29 +26,12 @@ std::string Fixed(double value, const char* format) {
   return buffer.data();
 }
 
-std::string Pad(std::string text, std::size_t width) {
-  std::size_t characters = 0;
-  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  if (characters < width) text.append(width - characters, ' ');
-  return text;
-}
-
-std::string Trimmed(std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + '\n';
-}
-
 // A range bound given as engineering text; `fallback` when not given, nullopt (reported) when it
 // is no positive value.
 std::optional<double> ReadBound(const std::string& text, double fallback, const char* option,
                                 const CommandStreams& io) {
   if (text.empty()) return fallback;
-  const double value = ReadEngValue(text);
-  if (!(value > 0) || std::isinf(value)) {
-    InputError(io, std::string(option) + ": 正の値を入力してください");
-    return std::nullopt;
-  }
-  return value;
+  return ReadPositiveOption(text, option, io);
 }
 
 Json SpreadJson(const SpreadFigures& f) {
@@ -91,18 +75,7 @@ std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartT
 
 }  // namespace
 
-double ReadTolerance(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  bool percent = false;
-  if (!text.empty() && text.back() == '%') {
-    percent = true;
-    text.remove_suffix(1);
-  }
-  double value = ReadEngValue(text);
-  if (percent) value /= 100;
-  if (!(value >= 0 && value < 1)) return kNoValue;
-  return value;
-}
+double ReadTolerance(std::string_view text) { return ParseTolerance(Utf8ToUtf16(text)); }
 
 CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& o) {
   CLI::App* command = app.add_subcommand(
@@ -211,21 +184,24 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   io.Out << StageTitle(request.Kind, request.Form) << "  fo " << ValueText(request.Fo, "Hz")
          << "  Q " << ValueText(request.Q, "") << "  E" << request.ESeriesR << "/E"
          << request.ESeriesC << "\n\n";
-  std::string header = Pad("#", 4) + Pad("R1", 12) + Pad("R2", 12);
-  if (gainForm) header += Pad("R3", 12) + Pad("R4", 12);
-  header += Pad("C1", 12) + Pad("C2", 12) + Pad("fo", 13) + Pad("Q", 10) + Pad("H", 10) +
-            Pad("error", 10);
-  io.Out << Trimmed(header);
+  std::string header = PadRight("#", 4) + PadRight("R1", 12) + PadRight("R2", 12);
+  if (gainForm) header += PadRight("R3", 12) + PadRight("R4", 12);
+  header += PadRight("C1", 12) + PadRight("C2", 12) + PadRight("fo", 13) + PadRight("Q", 10) +
+            PadRight("H", 10) + PadRight("error", 10);
+  io.Out << TrimmedLine(header);
   int rank = 1;
   for (const PartSet& set : result.Sets) {
     const StageParts& p = set.Parts;
-    std::string line = Pad(std::to_string(rank++), 4) + Pad(ValueText(p.R1, "\u03A9"), 12) +
-                       Pad(ValueText(p.R2, "\u03A9"), 12);
-    if (gainForm) line += Pad(ValueText(p.R3, "\u03A9"), 12) + Pad(ValueText(p.R4, "\u03A9"), 12);
-    line += Pad(ValueText(p.C1, "F"), 12) + Pad(ValueText(p.C2, "F"), 12) +
-            Pad(ValueText(set.Result.Fo, "Hz"), 13) + Pad(ValueText(set.Result.Q, ""), 10) +
-            Pad(ValueText(set.Result.H, ""), 10) + Fixed(set.Error * 100, "%.4f %%");
-    io.Out << Trimmed(line);
+    std::string line = PadRight(std::to_string(rank++), 4) +
+                       PadRight(ValueText(p.R1, "\u03A9"), 12) +
+                       PadRight(ValueText(p.R2, "\u03A9"), 12);
+    if (gainForm)
+      line += PadRight(ValueText(p.R3, "\u03A9"), 12) + PadRight(ValueText(p.R4, "\u03A9"), 12);
+    line += PadRight(ValueText(p.C1, "F"), 12) + PadRight(ValueText(p.C2, "F"), 12) +
+            PadRight(ValueText(set.Result.Fo, "Hz"), 13) +
+            PadRight(ValueText(set.Result.Q, ""), 10) + PadRight(ValueText(set.Result.H, ""), 10) +
+            Fixed(set.Error * 100, "%.4f %%");
+    io.Out << TrimmedLine(line);
   }
   return kExitResult;
 }
@@ -263,11 +239,9 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   }
   request.Samples = o.Samples;
   request.Seed = o.Seed;
-  if (!o.Gbw.empty()) {
-    const double gbw = ReadEngValue(o.Gbw);
-    if (!(gbw > 0) || std::isinf(gbw)) return InputError(io, "--gbw: 正の値を入力してください");
-    request.OpAmp = OpAmpModel::SinglePole(gbw);
-  }
+  const auto opAmp = ReadOpAmpOption(o.Gbw, io);
+  if (!opAmp) return kExitUsage;
+  request.OpAmp = *opAmp;
   const ToleranceSpread spread = CalcToleranceSpread(request);
   if (spread.Problem) {
     io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
@@ -304,15 +278,16 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
          << Fixed(request.RTolerance * 100, "%g %%") << "  C "
          << Fixed(request.CTolerance * 100, "%g %%") << "  " << spread.Samples << " samples  seed "
          << spread.Seed << "\n\n";
-  io.Out << Trimmed(Pad("", 4) + Pad("nominal", 12) + Pad("mean", 12) + Pad("stddev", 12) +
-                    Pad("0.5 %", 12) + Pad("99.5 %", 12) + Pad("worst min", 12) +
-                    Pad("worst max", 12));
+  io.Out << TrimmedLine(PadRight("", 4) + PadRight("nominal", 12) + PadRight("mean", 12) +
+                        PadRight("stddev", 12) + PadRight("0.5 %", 12) + PadRight("99.5 %", 12) +
+                        PadRight("worst min", 12) + PadRight("worst max", 12));
   const auto row = [&](const char* name, double nominal, const SpreadFigures& f,
                        const ValueRange& w, const char* unit) {
-    io.Out << Trimmed(Pad(name, 4) + Pad(ValueText(nominal, unit), 12) +
-                      Pad(ValueText(f.Mean, unit), 12) + Pad(ValueText(f.StdDev, unit), 12) +
-                      Pad(ValueText(f.Low, unit), 12) + Pad(ValueText(f.High, unit), 12) +
-                      Pad(ValueText(w.Min, unit), 12) + Pad(ValueText(w.Max, unit), 12));
+    io.Out << TrimmedLine(
+        PadRight(name, 4) + PadRight(ValueText(nominal, unit), 12) +
+        PadRight(ValueText(f.Mean, unit), 12) + PadRight(ValueText(f.StdDev, unit), 12) +
+        PadRight(ValueText(f.Low, unit), 12) + PadRight(ValueText(f.High, unit), 12) +
+        PadRight(ValueText(w.Min, unit), 12) + PadRight(ValueText(w.Max, unit), 12));
   };
   row("fo", spread.Nominal.Fo, spread.Fo, spread.Worst.Fo, "Hz");
   row("Q", spread.Nominal.Q, spread.Q, spread.Worst.Q, "");
@@ -371,11 +346,13 @@ int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io)
                                       {"R4", &PartSensitivities::R4},
                                       {"C1", &PartSensitivities::C1},
                                       {"C2", &PartSensitivities::C2}}};
-  io.Out << Trimmed(Pad("part", 6) + Pad("S(fo)", 10) + Pad("S(Q)", 10) + "S(H)");
+  io.Out << TrimmedLine(PadRight("part", 6) + PadRight("S(fo)", 10) + PadRight("S(Q)", 10) +
+                        "S(H)");
   for (const Part& p : parts) {
     if (std::isnan(s.Fo.*p.value)) continue;
-    io.Out << Trimmed(Pad(p.name, 6) + Pad(Fixed(s.Fo.*p.value, "%+.4f"), 10) +
-                      Pad(Fixed(s.Q.*p.value, "%+.4f"), 10) + Fixed(s.H.*p.value, "%+.4f"));
+    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(Fixed(s.Fo.*p.value, "%+.4f"), 10) +
+                          PadRight(Fixed(s.Q.*p.value, "%+.4f"), 10) +
+                          Fixed(s.H.*p.value, "%+.4f"));
   }
   io.Out << "\nGBW for fo, Q within 1 %: " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
          << "GBW for fo, Q within 5 %: " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';

@@ -1,5 +1,7 @@
 #include "cli/command_support.h"
 
+#include <cmath>
+
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
 
@@ -27,6 +29,23 @@ int ExitStatusFor(ProblemId id) {
 int InputError(const CommandStreams& io, std::string_view message) {
   io.Err << "corvane-cli: " << message << '\n';
   return kExitUsage;
+}
+
+std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
+                                         const CommandStreams& io) {
+  const double value = ReadEngValue(text);
+  if (!(value > 0) || std::isinf(value)) {
+    InputError(io, std::string(option) + ": 正の値を入力してください");
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io) {
+  if (gbw.empty()) return OpAmpModel::Ideal();
+  const auto value = ReadPositiveOption(gbw, "--gbw", io);
+  if (!value) return std::nullopt;
+  return OpAmpModel::SinglePole(*value);
 }
 
 void AddTypeOption(CLI::App& command, std::string& type) {

@@ -8,6 +8,7 @@
 
 #include "engine/command_rules.h"
 #include "engine/filter_types.h"
+#include "engine/stage_transfer.h"
 
 // What every subcommand shares: where it writes, how it reports problems, and the options that
 // describe a stage.
@@ -26,6 +27,15 @@ int ExitStatusFor(ProblemId id);
 
 // Writes "corvane-cli: <message>" on the error stream and gives the usage exit status.
 int InputError(const CommandStreams& io, std::string_view message);
+
+// An option's engineering value that must be a positive finite number; nullopt when it is not
+// (reported as an input error naming the option).
+std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
+                                         const CommandStreams& io);
+
+// --gbw: empty for an ideal op-amp, else a single-pole one of that gain-bandwidth product;
+// nullopt (reported) for a value that is no positive number.
+std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io);
 
 // --type lpf|hpf.
 void AddTypeOption(CLI::App& command, std::string& type);

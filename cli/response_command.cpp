@@ -34,15 +34,8 @@ std::optional<CurveStage> ReadCurveStage(const CurveOptions& o, const CommandStr
   status = kExitUsage;
   const auto input = ReadStageInput(o.Type, o.Parts, io);
   if (!input) return std::nullopt;
-  OpAmpModel opAmp = OpAmpModel::Ideal();
-  if (!o.Gbw.empty()) {
-    const double gbw = ReadEngValue(o.Gbw);
-    if (!(gbw > 0) || std::isinf(gbw)) {
-      InputError(io, "--gbw: 正の値を入力してください");
-      return std::nullopt;
-    }
-    opAmp = OpAmpModel::SinglePole(gbw);
-  }
+  const auto opAmp = ReadOpAmpOption(o.Gbw, io);
+  if (!opAmp) return std::nullopt;
   // The analysis's checks and messages first: missing parts, no valid stage.
   const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
   if (analysis.Problem) {
@@ -50,26 +43,14 @@ std::optional<CurveStage> ReadCurveStage(const CurveOptions& o, const CommandStr
     status = ExitStatusFor(*analysis.Problem);
     return std::nullopt;
   }
-  const auto transfer = StageTransferFromParts(input->Kind, input->Form, input->Parts, opAmp);
+  const auto transfer = StageTransferFromParts(input->Kind, input->Form, input->Parts, *opAmp);
   if (!transfer) {
     io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
     status = kExitNoResult;
     return std::nullopt;
   }
   status = kExitResult;
-  return CurveStage{*input, opAmp, *transfer};
-}
-
-// A frequency or time given as engineering text; nullopt (reported) when it is no positive
-// value.
-std::optional<double> ReadPositive(const std::string& text, const char* option,
-                                   const CommandStreams& io) {
-  const double value = ReadEngValue(text);
-  if (!(value > 0) || std::isinf(value)) {
-    InputError(io, std::string(option) + ": 正の値を入力してください");
-    return std::nullopt;
-  }
-  return value;
+  return CurveStage{*input, *opAmp, *transfer};
 }
 
 Json FiguresJson(const ResponseFigures& f) {
@@ -142,12 +123,12 @@ int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
   double from = fo / 100;
   double to = fo * 100;
   if (!o.From.empty()) {
-    const auto value = ReadPositive(o.From, "--from", io);
+    const auto value = ReadPositiveOption(o.From, "--from", io);
     if (!value) return kExitUsage;
     from = *value;
   }
   if (!o.To.empty()) {
-    const auto value = ReadPositive(o.To, "--to", io);
+    const auto value = ReadPositiveOption(o.To, "--to", io);
     if (!value) return kExitUsage;
     to = *value;
   }
@@ -170,7 +151,7 @@ int RunStepCommand(const CurveOptions& o, const CommandStreams& io) {
   }
   double until = DefaultStepDurationS(stage->Transfer);
   if (!o.Until.empty()) {
-    const auto value = ReadPositive(o.Until, "--until", io);
+    const auto value = ReadPositiveOption(o.Until, "--until", io);
     if (!value) return kExitUsage;
     until = *value;
   } else if (std::isnan(until)) {

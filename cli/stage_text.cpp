@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string PadRight(std::string text, std::size_t width) {
-  // Width in characters, not bytes: count the UTF-8 lead bytes.
-  std::size_t characters = 0;
-  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  if (characters < width) text.append(width - characters, ' ');
-  return text;
-}
-
 // The relative error in per cent with its sign, three decimals.
 std::string ErrorText(double result, double request) {
   if (!std::isfinite(result) || !std::isfinite(request) || request == 0) return "-";
@@ -26,6 +18,19 @@ std::string ErrorText(double result, double request) {
 }
 
 }  // namespace
+
+std::string PadRight(std::string text, std::size_t width) {
+  // Width in characters, not bytes: count the UTF-8 lead bytes.
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
+}
+
+std::string TrimmedLine(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + '\n';
+}
 
 std::string ValueText(double value, std::string_view unit) {
   if (std::isnan(value)) return "-";
@@ -69,8 +74,7 @@ std::string PartsTable(const StageParts& p, const StageParts* unrounded) {
     }
     std::string line = PadRight(row.name, 6) + PadRight(ValueText(p.*row.part, row.unit), 13);
     if (unrounded != nullptr) line += ValueText(unrounded->*row.part, row.unit);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + '\n';
+    text += TrimmedLine(line);
   }
   return text;
 }
@@ -97,8 +101,7 @@ std::string TransferTable(const TransferParameters* request, const TransferParam
     if (request != nullptr) line += PadRight(ValueText(request->*row.value, row.unit), 13);
     line += PadRight(ValueText(result.*row.value, row.unit), 13);
     if (request != nullptr) line += ErrorText(result.*row.value, request->*row.value);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + '\n';
+    text += TrimmedLine(line);
   }
   return text;
 }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "engine/filter_types.h"
 
 // The command line's text answers: short aligned tables with units.
+
+// The text padded with blanks to width characters (not bytes); a longer text stays as it is.
+std::string PadRight(std::string text, std::size_t width);
+
+// The line without its trailing blanks, ended with a line feed.
+std::string TrimmedLine(std::string line);
 
 // A value as the window writes it (eight characters, three decimals, prefix) with its unit;
 // "-" for no value.
