@@ -1,6 +1,6 @@
-#include "windows/application.h"
-#include "windows/form_help.h"
-#include "windows/form_main.h"
+#include "ui/main/application.h"
+#include "ui/main/form_help.h"
+#include "ui/main/form_main.h"
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);

@@ -19,7 +19,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "windows/main_window_layout.h"
+#include "ui/main/main_window_layout.h"
 
 namespace {
 

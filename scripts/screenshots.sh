@@ -12,7 +12,7 @@ build=${1:-build/release}
 bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release
 mkdir -p screenshots
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$build/tests/window_screenshot" <<'SHOTS'
+xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$build/tools/window_screenshot" <<'SHOTS'
 set -euo pipefail
 driver=$1
 for scenario in start lpf-gain hpf-equal warning focus-up print-dialog; do

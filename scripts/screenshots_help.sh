@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the help window with the main window, taken on a virtual X screen:
 #   scripts/screenshots_help.sh [BUILD_DIR] [OUT_DIR]
-# BUILD_DIR (default build/release) must hold the built tests/help_screenshot; the pictures go to
+# BUILD_DIR (default build/release) must hold the built tools/help_screenshot; the pictures go to
 # OUT_DIR (default screenshots/): help_first.png, help_beside.png, help_narrow.png on the bare
 # screen, then under the openbox window manager help_front.png (the main window clicked after the
 # help window opened: the help window stays in front) and help_restored.png (the main window
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 out=${2:-screenshots}
-tool=$build/tests/help_screenshot
+tool=$build/tools/help_screenshot
 [ -x "$tool" ] || { echo "no $tool: build first (scripts/build.sh $build)"; exit 1; }
 mkdir -p "$out"
 

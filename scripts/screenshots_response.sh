@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the response window with the main window, taken on a virtual X screen:
 #   scripts/screenshots_response.sh [BUILD_DIR] [OUT_DIR]
-# BUILD_DIR (default build/release) must hold the built tests/response_screenshot and the window's
+# BUILD_DIR (default build/release) must hold the built tools/response_screenshot and the window's
 # module; the pictures go to OUT_DIR (default screenshots/): response_gain.png, response_step.png,
 # response_delay.png, response_gbw.png, response_none.png, response_hpf.png, response_search.png,
 # response_spread.png, response_sensitivity.png, and response_gain_grey.png,
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 out=${2:-screenshots}
-tool=$build/tests/response_screenshot
+tool=$build/tools/response_screenshot
 [ -x "$tool" ] || { echo "no $tool: build first (scripts/build.sh $build)"; exit 1; }
 mkdir -p "$out"
 

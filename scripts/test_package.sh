@@ -48,6 +48,7 @@ expected=(
   usr/bin/corvane
   usr/bin/corvane-cli
   usr/lib/corvane/corvane_response.so
+  usr/lib/corvane/libcorvane_calc.so
   usr/share/applications/io.github.corvane.Corvane.desktop
   usr/share/metainfo/io.github.corvane.Corvane.metainfo.xml
   usr/share/man/man1/corvane-cli.1.gz
@@ -69,8 +70,8 @@ echo "  ${#expected[@]} files as expected"
 # The extracted command-line program.
 cli=$work/root/usr/bin/corvane-cli
 [ "$("$cli" --version)" = "corvane-cli $version" ] || fail "--version: $("$cli" --version)"
-line=$(grep -m1 '^0|design --type lpf --fo 1k --q 0.707 --json|' tests/cli_cases.txt)
+line=$(grep -m1 '^0|design --type lpf --fo 1k --q 0.707 --json|' tests/cli/cli_cases.txt)
 [ "$("$cli" design --type lpf --fo 1k --q 0.707 --json)" = "${line#*--json|}" ] ||
   fail "the packaged corvane-cli designs differently from the table"
-echo "  packaged corvane-cli: $("$cli" --version), design as in tests/cli_cases.txt"
+echo "  packaged corvane-cli: $("$cli" --version), design as in tests/cli/cli_cases.txt"
 echo "package checks passed"

@@ -1,0 +1,40 @@
+#include "ui/response/background_run.h"
+
+TBackgroundRun::TBackgroundRun(QObject* parent) : QObject(parent) {
+  busyTimer_.setSingleShot(true);
+  busyTimer_.setInterval(kBusyDelayMs);
+  connect(&busyTimer_, &QTimer::timeout, this, [this] {
+    if (!running_ || busy_) return;
+    busy_ = true;
+    emit BusyChanged(true);
+  });
+}
+
+TBackgroundRun::~TBackgroundRun() {
+  // A calculation still running has nobody to hand its result to.
+  if (stop_) stop_->store(true);
+}
+
+std::uint64_t TBackgroundRun::Begin() {
+  if (stop_) stop_->store(true);
+  stop_ = std::make_shared<std::atomic<bool>>(false);
+  running_ = true;
+  if (!busy_) busyTimer_.start();
+  return ++generation_;
+}
+
+void TBackgroundRun::End() {
+  running_ = false;
+  busyTimer_.stop();
+  if (busy_) {
+    busy_ = false;
+    emit BusyChanged(false);
+  }
+}
+
+void TBackgroundRun::Cancel() {
+  if (!running_) return;
+  if (stop_) stop_->store(true);
+  ++generation_;
+  End();
+}

@@ -1,0 +1,236 @@
+#include "ui/response/form_response.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <optional>
+
+#include "engine/eng_value.h"
+#include "engine/spice_netlist.h"
+#include "ui/response/figures_table.h"
+#include "ui/response/part_search_page.h"
+#include "ui/response/response_curve_pages.h"
+#include "ui/response/response_saving.h"
+#include "ui/response/response_stage.h"
+#include "ui/response/sensitivity_page.h"
+#include "ui/response/spread_page.h"
+
+namespace {
+
+constexpr int kClientWidth = 900;
+constexpr int kClientHeight = 620;
+constexpr int kSideWidth = 310;
+
+const QString kIdealNote = QStringLiteral("空欄: 理想オペアンプ");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setToolTip(hint);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
+    : QWidget(owner, Qt::Window), services_(std::move(services)) {
+  setObjectName(QStringLiteral("FormResponse"));
+  setWindowTitle(QStringLiteral("周波数特性"));
+  QFont face(QStringLiteral("ＭＳ ゴシック"));
+  face.setPixelSize(13);
+  setFont(face);
+
+  Tabs = new QTabWidget;
+  Tabs->setObjectName(QStringLiteral("Tabs"));
+  LabelNoResult =
+      new QLabel(QStringLiteral("表示できる結果がありません。\n"
+                                "「定数計算」または「伝達関数」で結果を求めてください。"));
+  LabelNoResult->setObjectName(QStringLiteral("LabelNoResult"));
+  LabelNoResult->setAlignment(Qt::AlignCenter);
+  Stack = new QStackedWidget;
+  Stack->setObjectName(QStringLiteral("Stack"));
+  Stack->addWidget(Tabs);
+  Stack->addWidget(LabelNoResult);
+
+  auto* gbwCaption = new QLabel(QStringLiteral("オペアンプの GBW"));
+  EditGbw = new QLineEdit;
+  EditGbw->setObjectName(QStringLiteral("EditGbw"));
+  EditGbw->setToolTip(QStringLiteral("利得帯域幅積 (例: 1M)。空欄は理想オペアンプ"));
+  auto* gbwUnit = new QLabel(QStringLiteral("Hz"));
+  LabelGbwNote = new QLabel(kIdealNote);
+  LabelGbwNote->setObjectName(QStringLiteral("LabelGbwNote"));
+  LabelGbwNote->setWordWrap(true);
+  auto* gbwRow = new QHBoxLayout;
+  gbwRow->addWidget(gbwCaption);
+  gbwRow->addWidget(EditGbw, 1);
+  gbwRow->addWidget(gbwUnit);
+
+  TableFigures = new TFiguresTable;
+  auto* marksNote =
+      new QLabel(QStringLiteral("グラフの印  ○: 指定値  ■: 結果\n"
+                                "(-3dB、ピーク、fo での位相、ステップの最大値と整定)"));
+  marksNote->setObjectName(QStringLiteral("LabelMarks"));
+  marksNote->setWordWrap(true);
+  ButtonReset = MakeButton(this, "ButtonReset", QStringLiteral("全体表示"),
+                           QStringLiteral("拡大を解除して全体を表示します"));
+  ButtonSaveCsv = MakeButton(this, "ButtonSaveCsv", QStringLiteral("CSV保存"),
+                             QStringLiteral("結果の曲線を CSV で保存します"));
+  ButtonSavePng = MakeButton(this, "ButtonSavePng", QStringLiteral("画像保存"),
+                             QStringLiteral("表示中のグラフを PNG で保存します"));
+  ButtonSaveNetlist = MakeButton(this, "ButtonSaveNetlist", QStringLiteral("ネットリスト保存"),
+                                 QStringLiteral("回路を SPICE ネットリストで保存します"));
+  auto* saveRow = new QHBoxLayout;
+  saveRow->addWidget(ButtonSaveCsv);
+  saveRow->addWidget(ButtonSavePng);
+  auto* saveRow2 = new QHBoxLayout;
+  saveRow2->addWidget(ButtonReset);
+  saveRow2->addWidget(ButtonSaveNetlist);
+
+  auto* side = new QVBoxLayout;
+  side->addLayout(gbwRow);
+  side->addWidget(LabelGbwNote);
+  side->addWidget(TableFigures, 1);
+  side->addWidget(marksNote);
+  side->addLayout(saveRow2);
+  side->addLayout(saveRow);
+  auto* sideWidget = new QWidget;
+  sideWidget->setLayout(side);
+  sideWidget->setFixedWidth(kSideWidth);
+  side->setContentsMargins(0, 0, 0, 0);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(Stack, 1);
+  layout->addWidget(sideWidget);
+
+  auto* frequency = new TFrequencyPage;
+  AddPage(frequency, QStringLiteral("ゲイン・位相"));
+  AddPage(new TStepPage, QStringLiteral("ステップ応答"));
+  AddPage(new TGroupDelayPage, QStringLiteral("群遅延"));
+  AddPage(new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
+            return services_.ApplyParts && services_.ApplyParts(this, kind, form, parts);
+          }),
+          QStringLiteral("部品探索"));
+  auto* spread = new TSpreadPage;
+  // The band of the sampled gain curves goes beneath the gain chart's curves.
+  connect(spread, &TSpreadPage::BandChanged, frequency, &TFrequencyPage::ShowBand);
+  AddPage(spread, QStringLiteral("ばらつき"));
+  AddPage(new TSensitivityPage, QStringLiteral("感度"));
+
+  connect(EditGbw, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(ButtonReset, &QPushButton::clicked, this, [this] {
+    for (TResponsePage* page : pages_) page->ResetZoom();
+  });
+  connect(ButtonSaveCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
+  connect(ButtonSavePng, &QPushButton::clicked, this, [this] { SavePng(); });
+  connect(ButtonSaveNetlist, &QPushButton::clicked, this, [this] { SaveNetlist(); });
+
+  resize(kClientWidth, kClientHeight);
+  Redraw();
+}
+
+void TFormResponse::AddPage(TResponsePage* page, const QString& title) {
+  pages_.push_back(page);
+  Tabs->addTab(page, title);
+  if (const auto stage = MakeResponseStage(input_, EnteredOpAmp())) page->ShowStage(*stage);
+}
+
+void TFormResponse::ShowStage(const TResponseInput& input) {
+  input_ = input;
+  Redraw();
+}
+
+OpAmpModel TFormResponse::EnteredOpAmp() const {
+  const QString text = EditGbw->text().trimmed();
+  if (text.isEmpty()) return OpAmpModel::Ideal();
+  const double gbw = ParseEngValue(text.toStdU16String());
+  if (!(gbw > 0) || std::isinf(gbw)) return OpAmpModel::Ideal();
+  return OpAmpModel::SinglePole(gbw);
+}
+
+void TFormResponse::Redraw() {
+  const QString gbwText = EditGbw->text().trimmed();
+  const OpAmpModel opAmp = EnteredOpAmp();
+  if (gbwText.isEmpty()) {
+    LabelGbwNote->setText(kIdealNote);
+  } else if (opAmp.IsIdeal()) {
+    LabelGbwNote->setText(QStringLiteral("GBW の値が正しくありません (理想オペアンプで表示)"));
+  } else {
+    LabelGbwNote->setText(QStringLiteral("GBW = ") +
+                          QString::fromStdU16String(FormatEngValue(opAmp.GbwHz, 0, 3)).trimmed() +
+                          QStringLiteral("Hz の単極オペアンプで計算"));
+  }
+
+  const std::optional<TResponseStage> stage = MakeResponseStage(input_, opAmp);
+  for (QPushButton* button : {ButtonReset, ButtonSaveCsv, ButtonSavePng, ButtonSaveNetlist}) {
+    button->setEnabled(stage.has_value());
+  }
+  if (!stage) {
+    Stack->setCurrentWidget(LabelNoResult);
+    TableFigures->ShowNothing();
+    for (TResponsePage* page : pages_) page->ShowNothing();
+    return;
+  }
+  if (!stage->ResultFigures.Stable) {
+    LabelGbwNote->setText(LabelGbwNote->text() + QStringLiteral("\nこの GBW では回路が不安定です"));
+  }
+  Stack->setCurrentWidget(Tabs);
+  for (TResponsePage* page : pages_) page->ShowStage(*stage);
+  TableFigures->ShowStage(*stage);
+}
+
+TResponsePage* TFormResponse::CurrentPage() const {
+  return qobject_cast<TResponsePage*>(Tabs->currentWidget());
+}
+
+template <typename Save>
+void TFormResponse::SaveAs(const QString& caption, const QString& suggestedName,
+                           const QString& filter, Save save) {
+  if (!services_.ChooseSaveFileName) return;
+  const QString fileName = services_.ChooseSaveFileName(this, caption, suggestedName, filter);
+  if (fileName.isEmpty()) return;
+  const QString failure = save(fileName);
+  if (!failure.isEmpty() && services_.Warn) {
+    services_.Warn(this, QStringLiteral("ファイルを保存できませんでした。\n") + fileName +
+                             QStringLiteral("\n") + failure);
+  }
+}
+
+void TFormResponse::SaveCsv() {
+  TResponsePage* page = CurrentPage();
+  if (page == nullptr) return;
+  const std::string csv = page->CurveCsv();
+  if (csv.empty()) return;
+  SaveAs(QStringLiteral("曲線を CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
+         QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
+           return SaveFileContents(name, QByteArray::fromStdString(csv));
+         });
+}
+
+void TFormResponse::SavePng() {
+  TResponsePage* page = CurrentPage();
+  if (page == nullptr) return;
+  const QImage picture = page->Picture();
+  SaveAs(QStringLiteral("グラフを PNG で保存"), page->FileStem() + QStringLiteral(".png"),
+         QStringLiteral("PNG (*.png)"),
+         [&](const QString& name) { return SavePngImage(name, picture); });
+}
+
+void TFormResponse::SaveNetlist() {
+  const auto netlist = SpiceNetlist(input_.Kind, input_.Form, input_.Parts, EnteredOpAmp());
+  if (!netlist) return;
+  const QString stem =
+      input_.Kind == FilterKind::LowPass ? QStringLiteral("lpf") : QStringLiteral("hpf");
+  SaveAs(QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
+         QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
+           return SaveFileContents(name, QByteArray::fromStdString(*netlist));
+         });
+}

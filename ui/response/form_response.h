@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "engine/stage_transfer.h"
+#include "ui/response_api/response_window_api.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class TFiguresTable;
+class TResponsePage;
+
+// The response window ("周波数特性"): the requested response beside the one the parts give, as
+// gain and phase, step response and group delay, with a table of their figures, an entry for the
+// op-amp's gain-bandwidth product and buttons that save the curve, the picture and the netlist.
+// A window of its own owned by the main window; it follows the main window's commands.
+class TFormResponse : public QWidget, public TResponseWindow {
+  Q_OBJECT
+ public:
+  TFormResponse(QWidget* owner, TResponseServices services);
+
+  QWidget* Widget() override { return this; }
+  void ShowStage(const TResponseInput& input) override;
+
+  // Adds a tab after those there are; the page is drawn with every stage from now on.
+  void AddPage(TResponsePage* page, const QString& title);
+
+  // The op-amp the GBW entry names: ideal when it is empty or holds no positive number.
+  OpAmpModel EnteredOpAmp() const;
+
+  QStackedWidget* Stack = nullptr;
+  QTabWidget* Tabs = nullptr;
+  QLabel* LabelNoResult = nullptr;
+  QLineEdit* EditGbw = nullptr;
+  QLabel* LabelGbwNote = nullptr;
+  TFiguresTable* TableFigures = nullptr;
+  QPushButton* ButtonReset = nullptr;
+  QPushButton* ButtonSaveCsv = nullptr;
+  QPushButton* ButtonSavePng = nullptr;
+  QPushButton* ButtonSaveNetlist = nullptr;
+
+ private:
+  void Redraw();
+  TResponsePage* CurrentPage() const;
+  void SaveCsv();
+  void SavePng();
+  void SaveNetlist();
+  // Asks for a name and writes through save (which gives the reason of a failure, or nothing);
+  // a failure is shown in the program's message box.
+  template <typename Save>
+  void SaveAs(const QString& caption, const QString& suggestedName, const QString& filter,
+              Save save);
+
+  TResponseServices services_;
+  TResponseInput input_;
+  std::vector<TResponsePage*> pages_;
+};

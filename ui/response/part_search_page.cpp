@@ -1,0 +1,318 @@
+#include "ui/response/part_search_page.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/response/aids_text.h"
+#include "ui/response/background_run.h"
+#include "ui/response/busy_row.h"
+#include "ui/response/figures_table.h"
+
+namespace {
+
+constexpr int kReferenceRow = 0;
+const QColor kReferenceShade(232, 232, 232);
+
+QString FormCaption(FilterKind kind, StageForm form) {
+  QString caption = kind == FilterKind::LowPass ? QStringLiteral("LPF") : QStringLiteral("HPF");
+  switch (form) {
+    case StageForm::Follower:
+      return caption + QStringLiteral(" (ボルテージフォロワ)");
+    case StageForm::Gain:
+      return caption + QStringLiteral(" (ゲイン R3/R4)");
+    case StageForm::EqualComponents:
+      return caption + QStringLiteral(" (R1=R2, C1=C2)");
+  }
+  return caption;
+}
+
+bool SameRequest(const PartSearchRequest& a, const PartSearchRequest& b) {
+  return a.Kind == b.Kind && a.Form == b.Form && a.Fo == b.Fo && a.Q == b.Q && a.H == b.H &&
+         a.ESeriesR == b.ESeriesR && a.ESeriesC == b.ESeriesC && a.ReferenceZ == b.ReferenceZ &&
+         a.Top == b.Top;
+}
+
+QString ProblemText(PartSearchProblem problem) {
+  switch (problem) {
+    case PartSearchProblem::InvalidTarget:
+      return QStringLiteral("指定値では探索できません");
+    case PartSearchProblem::InvalidSeries:
+      return QStringLiteral("E系列が正しくないため探索できません");
+    case PartSearchProblem::InvalidRange:
+      return QStringLiteral("参照Z の周りに E系列の値がないため探索できません");
+  }
+  return {};
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  if (row == kReferenceRow) item->setBackground(kReferenceShade);
+  table->setItem(row, column, item);
+}
+
+}  // namespace
+
+TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
+    : TResponsePage(parent), apply_(std::move(apply)) {
+  setObjectName(QStringLiteral("PageSearch"));
+  run_ = new TBackgroundRun(this);
+
+  LabelRequest = new QLabel;
+  LabelRequest->setObjectName(QStringLiteral("LabelRequest"));
+  LabelRequest->setWordWrap(true);
+  SpinTop = new QSpinBox;
+  SpinTop->setObjectName(QStringLiteral("SpinTop"));
+  SpinTop->setRange(1, 100);
+  SpinTop->setValue(10);
+  SpinTop->setToolTip(QStringLiteral("表示する組の数"));
+  auto* topCaption = new QLabel(QStringLiteral("表示数"));
+  auto* requestRow = new QHBoxLayout;
+  requestRow->addWidget(LabelRequest, 1);
+  requestRow->addWidget(topCaption);
+  requestRow->addWidget(SpinTop);
+
+  Busy = new TBusyRow(run_);
+
+  TableSets = new QTableWidget(0, ColumnCount);
+  TableSets->setObjectName(QStringLiteral("TableSets"));
+  TableSets->setHorizontalHeaderLabels(
+      {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"),
+       QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("fo"), QStringLiteral("Q"),
+       QStringLiteral("H"), QStringLiteral("fo誤差"), QStringLiteral("Q誤差"),
+       QStringLiteral("H誤差")});
+  TableSets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TableSets->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TableSets->setSelectionMode(QAbstractItemView::SingleSelection);
+  TableSets->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  TableSets->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TableSets->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TableSets->horizontalHeader()->setStretchLastSection(true);
+  // Twelve columns beside the window's side panel: a size smaller keeps them all in view.
+  QFont small = font();
+  small.setPixelSize(12);
+  TableSets->setFont(small);
+  TableSets->horizontalHeader()->setFont(small);
+  TableSets->verticalHeader()->setFont(small);
+  TableSets->setWordWrap(false);
+
+  auto* note = new QLabel(
+      QStringLiteral("誤差: 指定値に対する fo, Q (ゲイン形式では H も) の"
+                     "ずれ (太字: 最大のもの)。最大の誤差が小さい順。灰色の行は主画面の部品"));
+  note->setObjectName(QStringLiteral("LabelSearchNote"));
+  note->setWordWrap(true);
+  ButtonApply = new QPushButton(QStringLiteral("適用"));
+  ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
+  ButtonApply->setToolTip(QStringLiteral("選んだ組を主画面の部品に書き込み、伝達関数を計算します"));
+  ButtonApply->setAutoDefault(false);
+  ButtonApply->setEnabled(false);
+  auto* applyRow = new QHBoxLayout;
+  applyRow->addWidget(note, 1);
+  applyRow->addWidget(ButtonApply);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addLayout(requestRow);
+  layout->addWidget(Busy);
+  layout->addWidget(TableSets, 1);
+  layout->addLayout(applyRow);
+
+  connect(SpinTop, &QSpinBox::valueChanged, this, [this] { Search(); });
+  connect(TableSets, &QTableWidget::itemSelectionChanged, this, [this] { UpdateApplyButton(); });
+  connect(ButtonApply, &QPushButton::clicked, this, [this] { ApplySelected(); });
+  connect(Busy, &TBusyRow::Cancelled, this, [this] {
+    // The sets of a cancelled search are never shown; a change of the request searches again.
+    request_.reset();
+    Busy->SetStatus(QStringLiteral("探索を中止しました"));
+  });
+  ClearSets();
+}
+
+void TPartSearchPage::ShowStage(const TResponseStage& stage) {
+  stage_ = stage;
+  Search();
+}
+
+void TPartSearchPage::ShowNothing() {
+  stage_.reset();
+  run_->Cancel();
+  request_.reset();
+  LabelRequest->clear();
+  Busy->SetStatus(QString());
+  ClearSets();
+}
+
+void TPartSearchPage::Search() {
+  if (!stage_) return;
+  const TResponseInput& input = stage_->Input;
+  if (!input.LastDesign) {
+    run_->Cancel();
+    request_.reset();
+    LabelRequest->setText(FormCaption(input.Kind, input.Form));
+    Busy->SetStatus(
+        QStringLiteral("「定数計算」の指定値に近い組を探します。先に定数計算を"
+                       "してください。"));
+    ClearSets();
+    return;
+  }
+  const TDesignSettings& design = *input.LastDesign;
+  PartSearchRequest request;
+  request.Kind = input.Kind;
+  request.Form = input.Form;
+  request.Fo = design.Request.Fo;
+  request.Q = design.Request.Q;
+  request.H = design.Request.H;
+  request.ESeriesR = design.ESeriesR;
+  request.ESeriesC = design.ESeriesC;
+  request.ReferenceZ = design.ReferenceZ;
+  request.Top = SpinTop->value();
+
+  QString caption = FormCaption(input.Kind, input.Form) + QStringLiteral("  fo ") +
+                    FigureText(request.Fo, QStringLiteral("Hz")) + QStringLiteral("  Q ") +
+                    FigureText(request.Q, QString());
+  if (request.Form == StageForm::Gain) {
+    caption += QStringLiteral("  H ") + FigureText(request.H, QString());
+  }
+  LabelRequest->setText(caption);
+
+  if (request.ESeriesR == 0 || request.ESeriesC == 0) {
+    run_->Cancel();
+    request_.reset();
+    Busy->SetStatus(QStringLiteral("E系列が ∞ (丸めなし) のため探索しません"));
+    ClearSets();
+    return;
+  }
+  // The same request keeps its sets (after "適用", say); only the row of the main window's parts
+  // changes.
+  if (request_ && SameRequest(*request_, request)) {
+    ShowReferenceRow();
+    return;
+  }
+  request_ = request;
+  sets_.clear();
+  ClearSets();
+  Busy->SetStatus(QStringLiteral("探索中…"));
+  run_->Start<PartSearchResult>(
+      [request](const std::atomic<bool>&) { return SearchPartSets(request); },
+      [this](const PartSearchResult& result) { ShowSets(result); });
+}
+
+void TPartSearchPage::ShowSets(const PartSearchResult& result) {
+  sets_ = result.Sets;
+  ClearSets();
+  if (result.Problem) {
+    Busy->SetStatus(ProblemText(*result.Problem));
+    return;
+  }
+  if (sets_.empty()) {
+    Busy->SetStatus(QStringLiteral("範囲内に条件を満たす組がありません"));
+    return;
+  }
+  const PartSearchRequest& r = *request_;
+  Busy->SetStatus(QStringLiteral("E%1 / E%2、R %3〜%4、C %5〜%6 の中で誤差の小さい %7 組")
+                      .arg(r.ESeriesR)
+                      .arg(r.ESeriesC)
+                      .arg(PartValueText(r.ReferenceZ / 10, QStringLiteral("Ω")),
+                           PartValueText(r.ReferenceZ * 10, QStringLiteral("Ω")),
+                           PartValueText(r.CMin, QStringLiteral("F")),
+                           PartValueText(r.CMax, QStringLiteral("F")))
+                      .arg(sets_.size()));
+  TableSets->setRowCount(static_cast<int>(sets_.size()) + 1);
+  for (int row = 1; row <= static_cast<int>(sets_.size()); ++row) {
+    FillRow(row, sets_[static_cast<std::size_t>(row - 1)]);
+    TableSets->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
+  }
+  TableSets->resizeColumnsToContents();
+}
+
+void TPartSearchPage::FillRow(int row, const PartSet& set) {
+  const StageParts& p = set.Parts;
+  const QString ohm = QStringLiteral("Ω");
+  const QString farad = QStringLiteral("F");
+  SetCell(TableSets, row, ColumnR1, PartValueText(p.R1, ohm));
+  SetCell(TableSets, row, ColumnR2, PartValueText(p.R2, ohm));
+  SetCell(TableSets, row, ColumnR3, PartValueText(p.R3, ohm));
+  SetCell(TableSets, row, ColumnR4, PartValueText(p.R4, ohm));
+  SetCell(TableSets, row, ColumnC1, PartValueText(p.C1, farad));
+  SetCell(TableSets, row, ColumnC2, PartValueText(p.C2, farad));
+  SetCell(TableSets, row, ColumnFo, FigureText(set.Result.Fo, QStringLiteral("Hz")));
+  SetCell(TableSets, row, ColumnQ, FigureText(set.Result.Q, QString()));
+  SetCell(TableSets, row, ColumnH, FigureText(set.Result.H, QString()));
+  SetCell(TableSets, row, ColumnFoError, SignedPercentText(set.FoError));
+  SetCell(TableSets, row, ColumnQError, SignedPercentText(set.QError));
+  SetCell(TableSets, row, ColumnHError, SignedPercentText(set.HError));
+  // The error that ranks the set stands out.
+  const double errors[] = {set.FoError, set.QError, set.HError};
+  const int columns[] = {ColumnFoError, ColumnQError, ColumnHError};
+  for (std::size_t i = 0; i < std::size(errors); ++i) {
+    if (std::isfinite(set.Error) && std::fabs(errors[i]) == set.Error) {
+      QTableWidgetItem* item = TableSets->item(row, columns[i]);
+      QFont bold = TableSets->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      break;
+    }
+  }
+  for (int column = 0; column < ColumnCount; ++column) {
+    TableSets->item(row, column)
+        ->setToolTip(QStringLiteral("最大の誤差 ") + PercentText(set.Error));
+  }
+}
+
+void TPartSearchPage::ShowReferenceRow() {
+  if (!stage_ || !request_) return;
+  const PartSet reference = RatePartSet(*request_, stage_->Input.Parts);
+  FillRow(kReferenceRow, reference);
+  // The design's own rounding of each part, or the parts the main window holds after an
+  // analysis (of an applied set, say).
+  auto* header =
+      new QTableWidgetItem(stage_->Input.Request ? QStringLiteral("設計") : QStringLiteral("現在"));
+  header->setToolTip(stage_->Input.Request ? QStringLiteral("定数計算で部品ごとに丸めた値")
+                                           : QStringLiteral("主画面の部品"));
+  TableSets->setVerticalHeaderItem(kReferenceRow, header);
+  TableSets->resizeColumnsToContents();
+}
+
+void TPartSearchPage::ClearSets() {
+  TableSets->clearSelection();
+  TableSets->setRowCount(1);
+  for (int column = 0; column < ColumnCount; ++column) SetCell(TableSets, 0, column, QString());
+  TableSets->setVerticalHeaderItem(kReferenceRow, new QTableWidgetItem(QString()));
+  const StageForm form = request_ ? request_->Form
+                         : stage_ ? stage_->Input.Form
+                                  : StageForm::Follower;
+  const bool gainResistors = HasGainResistors(form);
+  TableSets->setColumnHidden(ColumnR3, !gainResistors);
+  TableSets->setColumnHidden(ColumnR4, !gainResistors);
+  TableSets->setColumnHidden(ColumnH, !gainResistors);
+  // Only the gain form has an H of its own to meet.
+  TableSets->setColumnHidden(ColumnHError, form != StageForm::Gain);
+  if (request_) ShowReferenceRow();
+  UpdateApplyButton();
+}
+
+void TPartSearchPage::UpdateApplyButton() {
+  const QList<QTableWidgetSelectionRange> ranges = TableSets->selectedRanges();
+  const int row = ranges.isEmpty() ? -1 : ranges.front().topRow();
+  ButtonApply->setEnabled(row > kReferenceRow && row <= static_cast<int>(sets_.size()) &&
+                          request_.has_value() && !run_->Running());
+}
+
+void TPartSearchPage::ApplySelected() {
+  const QList<QTableWidgetSelectionRange> ranges = TableSets->selectedRanges();
+  if (ranges.isEmpty() || !request_ || !apply_) return;
+  const int row = ranges.front().topRow();
+  if (row <= kReferenceRow || row > static_cast<int>(sets_.size())) return;
+  const PartSet set = sets_[static_cast<std::size_t>(row - 1)];
+  if (apply_(request_->Kind, request_->Form, set.Parts)) {
+    Busy->SetStatus(QStringLiteral("%1 番の組を主画面に適用しました").arg(row));
+  }
+}

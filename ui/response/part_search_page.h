@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "engine/part_search.h"
+#include "ui/response/response_page.h"
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TBackgroundRun;
+class TBusyRow;
+
+// The tab "部品探索": the sets of E-series parts closest to the last design's request, for the
+// kind and form the main window analyses now, best first under a row of the parts the main
+// window holds; "適用" hands the chosen set to the main window, which analyses it. The search
+// runs off the window's thread and runs again only when its request changes.
+class TPartSearchPage : public TResponsePage {
+  Q_OBJECT
+ public:
+  // Hands a set to the main window; gives whether it was analysed there.
+  using TApply = std::function<bool(FilterKind kind, StageForm form, const StageParts& parts)>;
+
+  explicit TPartSearchPage(TApply apply, QWidget* parent = nullptr);
+  void ShowStage(const TResponseStage& stage) override;
+  void ShowNothing() override;
+  QString FileStem() const override { return QStringLiteral("part_search"); }
+
+  // The request of the sets shown or being searched for.
+  const std::optional<PartSearchRequest>& Request() const { return request_; }
+  // The sets shown, best first (row i + 1 of the table).
+  const std::vector<PartSet>& Sets() const { return sets_; }
+  TBackgroundRun* Run() const { return run_; }
+
+  enum Column {
+    ColumnR1,
+    ColumnR2,
+    ColumnR3,
+    ColumnR4,
+    ColumnC1,
+    ColumnC2,
+    ColumnFo,
+    ColumnQ,
+    ColumnH,
+    ColumnFoError,
+    ColumnQError,
+    ColumnHError,
+    ColumnCount
+  };
+
+  QLabel* LabelRequest = nullptr;
+  QSpinBox* SpinTop = nullptr;
+  TBusyRow* Busy = nullptr;
+  QTableWidget* TableSets = nullptr;
+  QPushButton* ButtonApply = nullptr;
+
+ private:
+  void Search();
+  void ShowSets(const PartSearchResult& result);
+  void ShowReferenceRow();
+  void FillRow(int row, const PartSet& set);
+  void ClearSets();
+  void UpdateApplyButton();
+  void ApplySelected();
+
+  TApply apply_;
+  TBackgroundRun* run_ = nullptr;
+  std::optional<TResponseStage> stage_;
+  std::optional<PartSearchRequest> request_;
+  std::vector<PartSet> sets_;
+};

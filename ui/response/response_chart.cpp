@@ -1,0 +1,241 @@
+#include "ui/response/response_chart.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QFont>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPen>
+#include <QScatterSeries>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kTickTarget = 6;
+const QColor kRequestColour(96, 96, 96);
+const QColor kResultColour(0, 60, 170);
+// Light enough that both curves stay readable over it, also in grey.
+const QColor kBandFill(0, 60, 170, 40);
+const QColor kBandEdge(0, 60, 170, 90);
+
+QFont ChartFont(int pixelSize, bool bold = false) {
+  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QCategoryAxis* MakeAxis(const QString& title) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setTitleText(title);
+  axis->setTitleFont(ChartFont(12));
+  // The tick labels hold only digits and prefix letters: a Latin face shows their full stops
+  // more clearly than the Japanese one.
+  QFont labels(QStringLiteral("DejaVu Sans"));
+  labels.setPixelSize(11);
+  axis->setLabelsFont(labels);
+  axis->setGridLineColor(QColor(200, 200, 200));
+  return axis;
+}
+
+// Replaces the axis' labelled ticks by those at the given positions.
+void SetTicks(QCategoryAxis* axis, const std::vector<double>& positions,
+              const std::vector<std::u16string>& labels) {
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+  axis->setStartValue(axis->min());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    axis->append(QString::fromStdU16String(labels[i]), positions[i]);
+  }
+}
+
+QScatterSeries* MakeMarks(const QString& name, QScatterSeries::MarkerShape shape,
+                          const QBrush& fill, const QColor& border) {
+  auto* marks = new QScatterSeries;
+  marks->setName(name);
+  marks->setMarkerShape(shape);
+  marks->setMarkerSize(9);
+  marks->setBrush(fill);
+  marks->setPen(QPen(border, 1.5));
+  return marks;
+}
+
+}  // namespace
+
+QPen RequestCurvePen() {
+  QPen pen(kRequestColour, 2);
+  pen.setStyle(Qt::CustomDashLine);
+  pen.setDashPattern({4, 2.5});
+  return pen;
+}
+
+QPen ResultCurvePen() { return QPen(kResultColour, 2); }
+
+TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XScale xScale,
+                               TickSteps ySteps, QWidget* parent)
+    : QChartView(parent), xScale_(xScale), ySteps_(ySteps), xTitle_(xTitle) {
+  chart_ = new QChart;
+  chart_->setMargins(QMargins(4, 4, 4, 4));
+  chart_->setBackgroundRoundness(0);
+  chart_->legend()->setAlignment(Qt::AlignTop);
+  chart_->legend()->setFont(ChartFont(12));
+  chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+
+  axisX_ = MakeAxis(xTitle);
+  axisY_ = MakeAxis(yTitle);
+  chart_->addAxis(axisX_, Qt::AlignBottom);
+  chart_->addAxis(axisY_, Qt::AlignLeft);
+
+  request_ = new QLineSeries;
+  request_->setName(QStringLiteral("指定値 (破線)"));
+  request_->setPen(RequestCurvePen());
+  result_ = new QLineSeries;
+  result_->setName(QStringLiteral("結果 (実線)"));
+  result_->setPen(ResultCurvePen());
+  requestMarks_ = MakeMarks(QStringLiteral("指定値の特性点"), QScatterSeries::MarkerShapeCircle,
+                            Qt::white, kRequestColour);
+  resultMarks_ = MakeMarks(QStringLiteral("結果の特性点"), QScatterSeries::MarkerShapeRectangle,
+                           kResultColour, kResultColour);
+  // The band lies beneath everything else.
+  band_ = new QAreaSeries(new QLineSeries, new QLineSeries);
+  band_->upperSeries()->setParent(band_);
+  band_->lowerSeries()->setParent(band_);
+  band_->setName(QStringLiteral("ばらつき"));
+  band_->setBrush(kBandFill);
+  band_->setPen(QPen(kBandEdge, 1));
+  chart_->addSeries(band_);
+  band_->attachAxis(axisX_);
+  band_->attachAxis(axisY_);
+  // The request is drawn over the result, so that its dashes show where the two curves meet.
+  for (QXYSeries* series :
+       {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
+        static_cast<QXYSeries*>(resultMarks_), static_cast<QXYSeries*>(requestMarks_)}) {
+    chart_->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+  }
+  // The marks are explained by the table beside the chart, not by the legend.
+  for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
+  }
+
+  connect(axisX_, &QValueAxis::rangeChanged, this, [this] {
+    if (relabelling_) return;
+    RelabelX();
+    emit XRangeChanged(XLo(), XHi());
+  });
+  connect(axisY_, &QValueAxis::rangeChanged, this, [this] {
+    if (!relabelling_) RelabelY();
+  });
+
+  setChart(chart_);
+  setRenderHint(QPainter::Antialiasing);
+  setRubberBand(QChartView::RectangleRubberBand);
+  setMinimumSize(320, 180);
+}
+
+double TResponseChart::ToAxisX(double x) const {
+  return xScale_ == XScale::Log ? std::log10(x) : x;
+}
+
+double TResponseChart::FromAxisX(double x) const {
+  return xScale_ == XScale::Log ? std::pow(10.0, x) : x;
+}
+
+QList<QPointF> TResponseChart::ToAxis(const QList<QPointF>& points) const {
+  QList<QPointF> out;
+  out.reserve(points.size());
+  for (const QPointF& p : points) {
+    if (std::isfinite(p.x()) && std::isfinite(p.y()) && (xScale_ == XScale::Linear || p.x() > 0)) {
+      out.append(QPointF(ToAxisX(p.x()), p.y()));
+    }
+  }
+  return out;
+}
+
+void TResponseChart::SetCurves(const QList<QPointF>& request, const QList<QPointF>& result) {
+  request_->replace(ToAxis(request));
+  result_->replace(ToAxis(result));
+  request_->setVisible(!request.isEmpty());
+  for (QLegendMarker* marker : chart_->legend()->markers(request_)) {
+    marker->setVisible(!request.isEmpty());
+  }
+}
+
+void TResponseChart::SetMarks(const QList<QPointF>& request, const QList<QPointF>& result) {
+  requestMarks_->replace(ToAxis(request));
+  resultMarks_->replace(ToAxis(result));
+}
+
+void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper) {
+  band_->lowerSeries()->replace(ToAxis(lower));
+  band_->upperSeries()->replace(ToAxis(upper));
+  const bool shown = !lower.isEmpty() && !upper.isEmpty();
+  band_->setVisible(shown);
+  for (QLegendMarker* marker : chart_->legend()->markers(band_)) marker->setVisible(shown);
+}
+
+void TResponseChart::SetXRange(double lo, double hi) {
+  if (!(lo < hi) || (xScale_ == XScale::Log && !(lo > 0))) return;
+  axisX_->setRange(ToAxisX(lo), ToAxisX(hi));
+  RelabelX();  // also when the range stayed as it was
+}
+
+double TResponseChart::XLo() const { return FromAxisX(axisX_->min()); }
+double TResponseChart::XHi() const { return FromAxisX(axisX_->max()); }
+double TResponseChart::YLo() const { return axisY_->min(); }
+double TResponseChart::YHi() const { return axisY_->max(); }
+
+void TResponseChart::FitY(double maxSpan) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const QLineSeries* series : {request_, result_}) {
+    if (!series->isVisible()) continue;
+    for (const QPointF& p : series->points()) {
+      if (p.x() < axisX_->min() || p.x() > axisX_->max()) continue;
+      lo = std::min(lo, p.y());
+      hi = std::max(hi, p.y());
+    }
+  }
+  if (!(lo <= hi)) {
+    lo = 0;
+    hi = 1;
+  }
+  lo = std::max(lo, hi - maxSpan);
+  const TickRange range = RoundOutToTicks(lo, hi, kTickTarget, ySteps_);
+  axisY_->setRange(range.Lo, range.Hi);
+  RelabelY();
+}
+
+void TResponseChart::ShowXTitle(bool shown) { axisX_->setTitleVisible(shown); }
+
+void TResponseChart::ShowLegend(bool shown) { chart_->legend()->setVisible(shown); }
+
+void TResponseChart::RelabelX() {
+  relabelling_ = true;
+  const double lo = axisX_->min();
+  const double hi = axisX_->max();
+  const std::vector<double> values =
+      xScale_ == XScale::Log ? LogTickValues(lo, hi) : LinearTickValues(lo, hi, kTickTarget);
+  std::vector<double> positions;
+  positions.reserve(values.size());
+  for (const double value : values) positions.push_back(ToAxisX(value));
+  SetTicks(axisX_, positions, EngTickLabels(values));
+  axisX_->setRange(lo, hi);
+  relabelling_ = false;
+}
+
+void TResponseChart::RelabelY() {
+  relabelling_ = true;
+  const double lo = axisY_->min();
+  const double hi = axisY_->max();
+  const std::vector<double> values = LinearTickValues(lo, hi, kTickTarget, ySteps_);
+  SetTicks(axisY_, values, EngTickLabels(values));
+  axisY_->setRange(lo, hi);
+  relabelling_ = false;
+}

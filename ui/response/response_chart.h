@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QChartView>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include "engine/axis_ticks.h"
+
+class QAreaSeries;
+class QCategoryAxis;
+class QChart;
+class QLineSeries;
+class QScatterSeries;
+
+// One chart of the response window: the requested curve (dashed) and the result (solid), each
+// with its marks, over an x axis that is logarithmic (frequency) or linear (time). Both axes label
+// their ticks as engineering text. Drag a rectangle to zoom in, right-click to zoom out.
+class TResponseChart : public QChartView {
+  Q_OBJECT
+ public:
+  enum class XScale { Log, Linear };
+
+  TResponseChart(const QString& xTitle, const QString& yTitle, XScale xScale, TickSteps ySteps,
+                 QWidget* parent = nullptr);
+
+  // The curves as (x, y) points in the axes' units (x in hertz or seconds, never a logarithm).
+  // An empty list leaves the curve out. The axes keep their ranges.
+  void SetCurves(const QList<QPointF>& request, const QList<QPointF>& result);
+  void SetMarks(const QList<QPointF>& request, const QList<QPointF>& result);
+  // A lightly filled band beneath the curves between the two edges (points at the same x), with
+  // its own entry in the legend; empty edges take the band away. The y axis is not fitted to it.
+  void SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper);
+
+  // The visible x range in the axis' units.
+  void SetXRange(double lo, double hi);
+  double XLo() const;
+  double XHi() const;
+  // Fits the y axis to the curves shown, within at most maxSpan (rounded out to whole ticks).
+  void FitY(double maxSpan);
+  double YLo() const;
+  double YHi() const;
+
+  // Shows the x axis' title (charts stacked over one x axis show it on the lowest only).
+  void ShowXTitle(bool shown);
+  // Shows the legend of the two curves (charts stacked over each other show it on the top one).
+  void ShowLegend(bool shown);
+
+  QLineSeries* RequestCurve() const { return request_; }
+  QLineSeries* ResultCurve() const { return result_; }
+  QAreaSeries* Band() const { return band_; }
+
+ signals:
+  // The user zoomed, or SetXRange moved the x axis: the new range in the axis' units.
+  void XRangeChanged(double lo, double hi);
+
+ private:
+  double ToAxisX(double x) const;
+  double FromAxisX(double x) const;
+  QList<QPointF> ToAxis(const QList<QPointF>& points) const;
+  void RelabelX();
+  void RelabelY();
+
+  XScale xScale_;
+  TickSteps ySteps_;
+  QString xTitle_;
+  QChart* chart_ = nullptr;
+  QCategoryAxis* axisX_ = nullptr;
+  QCategoryAxis* axisY_ = nullptr;
+  QLineSeries* request_ = nullptr;
+  QLineSeries* result_ = nullptr;
+  QScatterSeries* requestMarks_ = nullptr;
+  QScatterSeries* resultMarks_ = nullptr;
+  QAreaSeries* band_ = nullptr;
+  bool relabelling_ = false;
+};
+
+// The pens of the two curves: grey dashes for the request, a solid dark blue line for the result,
+// told apart in black-and-white print by their dashes.
+QPen RequestCurvePen();
+QPen ResultCurvePen();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/response_figures.h"
+#include "engine/stage_transfer.h"
+#include "ui/response_api/response_window_api.h"
+
+// The stage the response window draws: the request as an ideal second-order response, the
+// result from the parts with the op-amp model, and their figures. The pages of the window draw
+// from this.
+struct TResponseStage {
+  TResponseInput Input;
+  OpAmpModel OpAmp;
+  std::optional<StageTransfer> Request;
+  ResponseFigures RequestFigures;
+  StageTransfer Result;
+  ResponseFigures ResultFigures;
+  // The same parts with an ideal op-amp, when the op-amp has a finite GBW: what the op-amp
+  // shifts fo and Q from.
+  std::optional<StageTransfer> IdealResult;
+  ResponseFigures IdealFigures;
+};
+
+// Nothing when the input has no valid result or its parts make no stage with this op-amp.
+std::optional<TResponseStage> MakeResponseStage(const TResponseInput& input,
+                                                const OpAmpModel& opAmp);

@@ -1,8 +1,0 @@
-#include "windows/command_events.h"
-
-TCommandEvents& CommandEvents() {
-  static TCommandEvents events;
-  return events;
-}
-
-void NotifyResultChanged() { emit CommandEvents().ResultChanged(); }
