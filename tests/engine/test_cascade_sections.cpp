@@ -10,6 +10,7 @@
 
 #include "engine/cascade/prototype.h"
 #include "engine/cascade/sections.h"
+#include "tests/engine/prototype_reference.h"
 
 namespace {
 
@@ -42,35 +43,12 @@ std::vector<Expected> Butterworth(int n) {
   return InCascadeOrder(s);
 }
 
-// Chebyshev T_n(x) by its recurrence.
-long double ChebyshevT(int n, long double x) {
-  long double previous = 1;
-  long double current = x;
-  if (n == 0) return previous;
-  for (int k = 1; k < n; ++k) {
-    const long double next = 2 * x * current - previous;
-    previous = current;
-    current = next;
-  }
-  return current;
-}
-
 // Chebyshev: |p|² = sinh²a + cos²θ and |Re p| = sinh a sin θ, θ = (2k − 1)π/(2n); for the 3 dB
-// convention scaled by the frequency where ε² T_n² = 1, found by bisection on the recurrence.
+// convention scaled by the frequency where ε² T_n² = 1.
 std::vector<Expected> Chebyshev(int n, double rippleDb, bool threeDb) {
   const long double eps2 = std::pow(10.0L, rippleDb / 10.0L) - 1;
   const long double a = std::asinh(1 / std::sqrt(eps2)) / n;
-  long double scale = 1;
-  if (threeDb) {
-    long double lo = 1;
-    long double hi = 100;
-    for (int i = 0; i < 200; ++i) {
-      const long double mid = (lo + hi) / 2;
-      const long double t = ChebyshevT(n, mid);
-      (eps2 * t * t < 1 ? lo : hi) = mid;
-    }
-    scale = 1 / lo;
-  }
+  const long double scale = threeDb ? 1 / ChebyshevThreeDbFrequency(n, rippleDb) : 1;
   std::vector<Expected> s;
   if (n % 2 == 1) s.push_back({1, static_cast<double>(std::sinh(a) * scale), 0});
   for (int k = 1; k <= n / 2; ++k) {
@@ -84,22 +62,6 @@ std::vector<Expected> Chebyshev(int n, double rippleDb, bool threeDb) {
 }
 
 using ComplexL = std::complex<long double>;
-
-// Coefficients (lowest power first) of the reverse Bessel polynomial from its recurrence
-// θn = (2n − 1) θ(n−1) + s² θ(n−2), θ0 = 1, θ1 = s + 1.
-std::vector<long double> BesselPolynomial(int n) {
-  std::vector<long double> older = {1};
-  std::vector<long double> old = {1, 1};
-  if (n == 0) return older;
-  for (int m = 2; m <= n; ++m) {
-    std::vector<long double> next(static_cast<std::size_t>(m) + 1, 0);
-    for (std::size_t i = 0; i < old.size(); ++i) next[i] += (2 * m - 1) * old[i];
-    for (std::size_t i = 0; i < older.size(); ++i) next[i + 2] += older[i];
-    older = old;
-    old = next;
-  }
-  return old;
-}
 
 // Roots by Laguerre's method with deflation, each polished on the whole polynomial.
 std::vector<ComplexL> LaguerreRoots(const std::vector<long double>& coefficients) {
@@ -147,22 +109,10 @@ std::vector<ComplexL> LaguerreRoots(const std::vector<long double>& coefficients
   return roots;
 }
 
-// Bessel: the Laguerre roots scaled by the frequency where |θ(0)|² / |θ(jω)|² = 1/2, found by
-// bisection on the polynomial's coefficients.
+// Bessel: the Laguerre roots scaled by the frequency where |θ(0)|² / |θ(jω)|² = 1/2.
 std::vector<Expected> Bessel(int n) {
   const std::vector<long double> c = BesselPolynomial(n);
-  const auto power = [&](long double w) {
-    ComplexL v = 0;
-    for (std::size_t i = c.size(); i-- > 0;) v = v * ComplexL(0, w) + c[i];
-    return std::norm(v) / (c[0] * c[0]);
-  };
-  long double lo = 0.01L;
-  long double hi = 100;
-  for (int i = 0; i < 300; ++i) {
-    const long double mid = (lo + hi) / 2;
-    (power(mid) < 2 ? lo : hi) = mid;
-  }
-  const long double w3 = lo;
+  const long double w3 = BesselHalfPowerFrequency(n);
   std::vector<Expected> s;
   for (const ComplexL& r : LaguerreRoots(c)) {
     if (std::abs(r.imag()) < 1e-12L) {

@@ -1,0 +1,140 @@
+#include "engine/cascade/cascade_transfer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/cascade/first_order_stage.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Gain·x^zeros / (1 + x), x = s / scale.
+StageTransfer FirstOrderFactor(FilterKind kind, int zeros, double scaleRadPerS, double gain) {
+  StageTransfer t;
+  t.Kind = kind;
+  t.ScaleRadPerS = scaleRadPerS;
+  t.Gain = gain;
+  t.Zeros = zeros;
+  t.Order = 1;
+  t.Den = {1, 1, 0, 0};
+  t.Lead = 1;
+  t.Stable = scaleRadPerS > 0 && std::isfinite(scaleRadPerS);
+  t.PassBandGain = gain;
+  return t;
+}
+
+bool Usable(const StageTransfer& t) {
+  return t.ScaleRadPerS > 0 && std::isfinite(t.ScaleRadPerS) && std::isfinite(t.Gain);
+}
+
+// Appends the first-order stage's factors.
+bool AppendFirstOrder(FilterKind kind, double foHz, double gain, const OpAmpModel& opAmp,
+                      CascadeTransfer& out) {
+  const int zeros = kind == FilterKind::LowPass ? 0 : 1;
+  const double w = kTwoPi * foHz;
+  if (opAmp.IsIdeal()) {
+    out.Factors.push_back(FirstOrderFactor(kind, zeros, w, gain));
+  } else {
+    const double a0 = opAmp.OpenLoopGain;
+    if (!(a0 > 0 && std::isfinite(a0))) return false;
+    out.Factors.push_back(FirstOrderFactor(kind, zeros, w, 1));
+    const double pole = kTwoPi * opAmp.GbwHz * (gain + a0) / (gain * a0);
+    out.Factors.push_back(FirstOrderFactor(FilterKind::LowPass, 0, pole, gain * a0 / (gain + a0)));
+  }
+  return Usable(out.Factors.back()) && Usable(out.Factors.front());
+}
+
+void Finish(CascadeTransfer& t) {
+  t.Stable = true;
+  t.PassBandGain = 1;
+  for (const StageTransfer& f : t.Factors) {
+    t.Stable = t.Stable && f.Stable;
+    t.PassBandGain *= f.PassBandGain;
+  }
+}
+
+}  // namespace
+
+std::optional<CascadeTransfer> CascadeTransferFromParts(FilterKind kind,
+                                                        const std::vector<CascadeStage>& stages,
+                                                        const OpAmpModel& opAmp) {
+  CascadeTransfer out;
+  out.Kind = kind;
+  for (const CascadeStage& s : stages) {
+    if (s.Order == 1) {
+      const std::optional<TransferParameters> r = AnalyseFirstOrderStage(s.Form, s.Parts);
+      if (!r || !AppendFirstOrder(kind, r->Fo, r->H, opAmp, out)) return std::nullopt;
+    } else {
+      const std::optional<StageTransfer> t = StageTransferFromParts(kind, s.Form, s.Parts, opAmp);
+      if (!t || !Usable(*t)) return std::nullopt;
+      out.Factors.push_back(*t);
+    }
+  }
+  if (out.Factors.empty()) return std::nullopt;
+  Finish(out);
+  return out;
+}
+
+std::optional<CascadeTransfer> CascadeTransferFromTargets(FilterKind kind,
+                                                          const std::vector<CascadeStage>& stages) {
+  CascadeTransfer out;
+  out.Kind = kind;
+  for (const CascadeStage& s : stages) {
+    if (s.Order == 1) {
+      if (!(s.Target.Fo > 0 && std::isfinite(s.Target.Fo) && std::isfinite(s.Target.H))) {
+        return std::nullopt;
+      }
+      AppendFirstOrder(kind, s.Target.Fo, s.Target.H, OpAmpModel::Ideal(), out);
+    } else {
+      const std::optional<StageTransfer> t = StageTransferFromRequest(kind, s.Target);
+      if (!t || !Usable(*t)) return std::nullopt;
+      out.Factors.push_back(*t);
+    }
+  }
+  if (out.Factors.empty()) return std::nullopt;
+  Finish(out);
+  return out;
+}
+
+ResponsePoint EvaluateCascade(const CascadeTransfer& transfer, double frequencyHz) {
+  ResponsePoint sum;
+  sum.FrequencyHz = frequencyHz;
+  for (const StageTransfer& f : transfer.Factors) {
+    const ResponsePoint p = EvaluateResponse(f, frequencyHz);
+    sum.MagnitudeDb += p.MagnitudeDb;
+    sum.PhaseDeg += p.PhaseDeg;
+    sum.GroupDelayS += p.GroupDelayS;
+  }
+  return sum;
+}
+
+double CascadeGainDb(const CascadeTransfer& transfer, double frequencyHz) {
+  // 10·log10 of the product of |N|²/|D|², one logarithm for the whole product; a product that
+  // leaves the range of double is taken factor by factor.
+  double product = 1;
+  for (const StageTransfer& f : transfer.Factors) {
+    const double nu = kTwoPi * frequencyHz / f.ScaleRadPerS;
+    const double nu2 = nu * nu;
+    const auto& d = f.Den;
+    const double re = d[0] - d[2] * nu2;
+    const double im = (d[1] - d[3] * nu2) * nu;
+    double num2 = f.Gain * f.Gain;
+    for (int i = 0; i < f.Zeros; ++i) num2 *= nu2;
+    product *= num2 / (re * re + im * im);
+  }
+  if (product > 0 && std::isfinite(product)) return 10 * std::log10(product);
+  return EvaluateCascade(transfer, frequencyHz).MagnitudeDb;
+}
+
+std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,
+                                        std::span<const double> frequenciesHz) {
+  std::vector<ResponsePoint> points;
+  points.reserve(frequenciesHz.size());
+  for (const double f : frequenciesHz) points.push_back(EvaluateCascade(transfer, f));
+  if (!points.empty()) {
+    const double turns = std::ceil((points.front().PhaseDeg - 180) / 360);
+    for (ResponsePoint& p : points) p.PhaseDeg -= 360 * turns;
+  }
+  return points;
+}

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/cascade/cascade_design.h"
+#include "engine/cascade/cascade_figures.h"
+#include "engine/cascade/cascade_step.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/stage_response.h"
+#include "engine/step_response.h"
+#include "tests/engine/prototype_reference.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The normalised prototype's gain in dB against DC at ω (rad/s, cutoff 1), from textbook forms.
+double PrototypeGainDb(const PrototypeRequest& r, double w) {
+  const int n = r.Order;
+  switch (r.Response) {
+    case CascadeResponse::Butterworth:
+      return -10 * std::log10(1 + std::pow(w, 2 * n));
+    case CascadeResponse::LinkwitzRiley:
+      return -20 * std::log10(1 + std::pow(w, n));
+    case CascadeResponse::Bessel:
+      return static_cast<double>(
+          -10 * std::log10(BesselPowerRatio(BesselPolynomial(n), w * BesselHalfPowerFrequency(n))));
+    case CascadeResponse::Chebyshev: {
+      const long double eps2 = std::pow(10.0L, r.RippleDb / 10.0L) - 1;
+      const long double edge =
+          r.Cutoff == ChebyshevCutoff::ThreeDb ? w * ChebyshevThreeDbFrequency(n, r.RippleDb) : w;
+      const long double t = ChebyshevT(n, edge);
+      const long double dc = n % 2 == 0 ? 10 * std::log10(1 + eps2) : 0;
+      return static_cast<double>(dc - 10 * std::log10(1 + eps2 * t * t));
+    }
+  }
+  return 0;
+}
+
+struct FilterCase {
+  PrototypeRequest prototype;
+  double levelDb;           // at fc, below the pass band's maximum
+  double maximumAboveDcDb;  // where the pass band's maximum lies above the pass-band gain
+};
+
+const double kThreeDb = 10 * std::log10(0.5);
+
+const FilterCase kFilters[] = {
+    {{CascadeResponse::Butterworth, 4}, kThreeDb, 0},
+    {{CascadeResponse::Butterworth, 9}, kThreeDb, 0},
+    {{CascadeResponse::Bessel, 5}, kThreeDb, 0},
+    {{CascadeResponse::Bessel, 10}, kThreeDb, 0},
+    {{CascadeResponse::Chebyshev, 6, 1.0}, -1.0, 1.0},
+    {{CascadeResponse::Chebyshev, 7, 0.5, ChebyshevCutoff::ThreeDb}, kThreeDb, 0},
+    {{CascadeResponse::Chebyshev, 2, 3.0, ChebyshevCutoff::ThreeDb}, kThreeDb, 3.0},
+    {{CascadeResponse::LinkwitzRiley, 4}, 20 * std::log10(0.5), 0},
+    {{CascadeResponse::LinkwitzRiley, 10}, 20 * std::log10(0.5), 0},
+};
+
+CascadeDesign Unrounded(FilterKind kind, const PrototypeRequest& p, double fc, double h) {
+  CascadeRequest r;
+  r.Kind = kind;
+  r.Prototype = p;
+  r.FcHz = fc;
+  r.H = h;
+  r.ESeriesR = 0;
+  r.ESeriesC = 0;
+  return DesignCascade(r);
+}
+
+// Built from the unrounded parts, the filter is the prototype: within 0.001 dB from fc/100 to
+// 100·fc, and at fc at the convention's level below its pass band's maximum.
+TEST(CascadeResponse, UnroundedPartsGiveThePrototype) {
+  const double fc = 3.3e3;
+  for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+    for (const FilterCase& c : kFilters) {
+      for (const double h : {1.0, 4.0}) {
+        const std::string label =
+            std::string(kind == FilterKind::LowPass ? "LP" : "HP") + " response " +
+            std::to_string(static_cast<int>(c.prototype.Response)) + " order " +
+            std::to_string(c.prototype.Order) + " H " + std::to_string(h);
+        const CascadeDesign d = Unrounded(kind, c.prototype, fc, h);
+        ASSERT_FALSE(d.Problem) << label;
+        const auto real = CascadeTransferFromParts(kind, d.Stages, OpAmpModel::Ideal());
+        ASSERT_TRUE(real) << label;
+        const double gainDb = 20 * std::log10(h);
+        double worst = 0;
+        for (const double f : LogSpacedFrequencies(fc / 100, fc * 100, 401)) {
+          const double w = kind == FilterKind::LowPass ? f / fc : fc / f;
+          worst = std::max(
+              worst, std::abs(CascadeGainDb(*real, f) - gainDb - PrototypeGainDb(c.prototype, w)));
+        }
+        EXPECT_LT(worst, 0.001) << label;
+        EXPECT_NEAR(CascadeGainDb(*real, fc) - gainDb - c.maximumAboveDcDb, c.levelDb, 1e-6)
+            << label;
+        const auto requested = CascadeTransferFromTargets(kind, d.Stages);
+        ASSERT_TRUE(requested) << label;
+        const CascadeFigures fig = CalcCascadeFigures(*real, *requested, fc, c.levelDb, kNoValue);
+        EXPECT_NEAR(fig.CutoffHz / fc, 1, 1e-6) << label;
+        EXPECT_NEAR(fig.PassBandMaxDb, gainDb + c.maximumAboveDcDb, 1e-4) << label;
+        EXPECT_LT(fig.LargestDeviationDb, 1e-6) << label;
+      }
+    }
+  }
+}
+
+// Figures of ideal filters against their textbook values.
+TEST(CascadeResponse, FiguresOfIdealFilters) {
+  const double fc = 1e3;
+  const double wc = 2 * kPi * fc;
+  // Chebyshev 6th order, 1 dB: the ripple is 1 dB, and at 2 fc the attenuation below the maximum
+  // is 10 log10(1 + ε² cosh²(6 acosh 2)).
+  {
+    const PrototypeRequest p{CascadeResponse::Chebyshev, 6, 1.0};
+    const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, -1.0, 2 * fc);
+    EXPECT_NEAR(f.RippleDb, 1.0, 1e-4);
+    const double eps2 = std::pow(10.0, 0.1) - 1;
+    const double t6 = std::cosh(6 * std::acosh(2.0));
+    EXPECT_NEAR(f.AttenuationAtFsDb, 10 * std::log10(1 + eps2 * t6 * t6), 1e-6);
+    EXPECT_EQ(f.LargestDeviationDb, 0);
+  }
+  // Butterworth 4th order: the group delay at DC over its four unit-radius poles,
+  // Σ −1/p = Σ |Re p|/|p|² = 2 (sin(π/8) + sin(3π/8)) / ωc; the step
+  // overshoots by 10.8 %; the gain falls by 3.01 dB up to fc.
+  {
+    const PrototypeRequest p{CascadeResponse::Butterworth, 4};
+    const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, kThreeDb, kNoValue);
+    EXPECT_NEAR(f.GroupDelayAtDcS * wc, 2 * (std::sin(kPi / 8) + std::sin(3 * kPi / 8)), 1e-9);
+    EXPECT_NEAR(f.OvershootPercent, 10.8, 0.05);
+    EXPECT_NEAR(f.RippleDb, -kThreeDb, 1e-9);
+    EXPECT_GT(f.GroupDelayPeakS, f.GroupDelayAtDcS);
+    EXPECT_GT(f.GroupDelayPeakHz, fc / 2);
+    EXPECT_LT(f.GroupDelayPeakHz, fc);
+    EXPECT_TRUE(std::isnan(f.AttenuationAtFsDb));
+  }
+  // Bessel: the group delay at DC is 1 s before the scaling to the 3 dB point, ω3/ωc after it,
+  // and nearly flat: its peak is the DC value.
+  {
+    const PrototypeRequest p{CascadeResponse::Bessel, 5};
+    const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, kThreeDb, kNoValue);
+    EXPECT_NEAR(f.GroupDelayAtDcS * wc, static_cast<double>(BesselHalfPowerFrequency(5)), 1e-9);
+    EXPECT_NEAR(f.GroupDelayPeakS / f.GroupDelayAtDcS, 1, 1e-6);
+    EXPECT_LT(f.OvershootPercent, 1);
+  }
+}
+
+// The step of an ideal cascade with distinct poles against its partial fractions: for the
+// low-pass Π(−p)/Π(s − p), y = 1 + Σ Re[Π(−pj) / (pk Π(pk − pj)) e^(pk t)]; for the high-pass
+// Π s/(s − q), y = Σ Re[qk^(n−1) / Π(qk − qj) e^(qk t)], qk = ωc/pk (p normalised).
+TEST(CascadeStep, MatchesThePartialFractionsOfItsPoles) {
+  struct Case {
+    PrototypeRequest prototype;
+    FilterKind kind;
+  };
+  const Case cases[] = {
+      {{CascadeResponse::Butterworth, 5}, FilterKind::LowPass},
+      {{CascadeResponse::Chebyshev, 6, 0.5}, FilterKind::LowPass},
+      {{CascadeResponse::Bessel, 7}, FilterKind::HighPass},
+      {{CascadeResponse::Chebyshev, 3, 2.0}, FilterKind::HighPass},
+  };
+  const double fc = 2e3;
+  const double wc = 2 * kPi * fc;
+  for (const Case& c : cases) {
+    const CascadeDesign d = Unrounded(c.kind, c.prototype, fc, 1);
+    ASSERT_FALSE(d.Problem);
+    const auto t = CascadeTransferFromParts(c.kind, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    std::vector<std::complex<double>> poles;
+    for (const std::complex<double> p : d.LowPass.Poles) {
+      poles.push_back(c.kind == FilterKind::LowPass ? p * wc : wc / p);
+    }
+    const std::size_t n = poles.size();
+    const double until = 20 / fc;
+    const std::vector<StepPoint> step = CascadeStepResponse(*t, until, 401);
+    ASSERT_EQ(step.size(), 401u);
+    double worst = 0;
+    for (const StepPoint& s : step) {
+      std::complex<double> y = c.kind == FilterKind::LowPass ? 1.0 : 0.0;
+      for (std::size_t k = 0; k < n; ++k) {
+        std::complex<double> r = 1;
+        for (std::size_t j = 0; j < n; ++j) {
+          if (j != k) r /= poles[k] - poles[j];
+        }
+        if (c.kind == FilterKind::LowPass) {
+          for (const auto p : poles) r *= -p;
+          r /= poles[k];
+        } else {
+          r *= std::pow(poles[k], static_cast<double>(n - 1));
+        }
+        y += r * std::exp(poles[k] * s.TimeS);
+      }
+      worst = std::max(worst, std::abs(s.Output - y.real()));
+    }
+    EXPECT_LT(worst, 1e-9) << "order " << c.prototype.Order;
+  }
+}
+
+// One stage alone is the single-stage step, with an ideal op-amp and with a finite GBW.
+TEST(CascadeStep, OneStageIsTheSingleStageStep) {
+  for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+    for (const double gbw : {0.0, 2e5}) {
+      CascadeRequest r;
+      r.Kind = kind;
+      r.Prototype = {CascadeResponse::Chebyshev, 2, 3.0};
+      r.FcHz = 5e3;
+      r.H = 2;
+      const CascadeDesign d = DesignCascade(r);
+      ASSERT_EQ(d.Stages.size(), 1u);
+      const OpAmpModel opAmp = OpAmpModel::SinglePole(gbw);
+      const auto cascade = CascadeTransferFromParts(kind, d.Stages, opAmp);
+      const auto single = StageTransferFromParts(kind, d.Stages[0].Form, d.Stages[0].Parts, opAmp);
+      ASSERT_TRUE(cascade && single);
+      const std::vector<StepPoint> a = CascadeStepResponse(*cascade, 2e-3, 201);
+      const std::vector<StepPoint> b = StepResponse(*single, 2e-3, 201);
+      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].Output, b[i].Output, 1e-9) << i;
+      const CascadeStepFigures f = CalcCascadeStepFigures(*cascade, 0.01);
+      EXPECT_NEAR(f.OvershootPercent, StepOvershootPercent(*single), 1e-6);
+      EXPECT_NEAR(f.SettlingTimeS / StepSettlingTimeS(*single, 0.01), 1, 1e-6);
+      const ResponsePoint p = EvaluateCascade(*cascade, 7e3);
+      const ResponsePoint q = EvaluateResponse(*single, 7e3);
+      EXPECT_NEAR(p.MagnitudeDb, q.MagnitudeDb, 1e-12);
+      EXPECT_NEAR(p.PhaseDeg, q.PhaseDeg, 1e-9);
+      EXPECT_NEAR(p.GroupDelayS / q.GroupDelayS, 1, 1e-12);
+    }
+  }
+}
+
+// The first-order stage with a finite GBW: the op-amp's pole at GBW·(G + A0)/(G·A0) follows
+// the RC section, and the whole approaches the ideal stage as the GBW grows.
+TEST(CascadeResponse, FirstOrderStageCarriesTheOpAmpPole) {
+  CascadeRequest r;
+  r.Prototype = {CascadeResponse::Butterworth, 1};
+  r.FcHz = 1e3;
+  r.H = 10;
+  r.ESeriesR = 0;
+  r.ESeriesC = 0;
+  const CascadeDesign d = DesignCascade(r);
+  ASSERT_FALSE(d.Problem);
+  const auto ideal = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+  const auto real =
+      CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::SinglePole(1e5, 1e6));
+  ASSERT_TRUE(ideal && real);
+  for (const double f : {10.0, 1e3, 1e4, 1e5}) {
+    const std::complex<double> s(0, 2 * kPi * f);
+    const double a0 = 1e6;
+    const std::complex<double> amp = a0 / (1.0 + s * a0 / (2 * kPi * 1e5));
+    const std::complex<double> h = 1.0 / (1.0 + s / (2 * kPi * 1e3)) * amp / (1.0 + amp / 10.0);
+    EXPECT_NEAR(CascadeGainDb(*real, f), 20 * std::log10(std::abs(h)), 1e-9) << f;
+    EXPECT_NEAR(EvaluateCascade(*real, f).PhaseDeg, std::arg(h) * 180 / kPi, 1e-9) << f;
+  }
+  EXPECT_NEAR(CascadeGainDb(*ideal, 1e3), 20 - 10 * std::log10(2.0), 1e-9);
+}
+
+}  // namespace
