@@ -52,6 +52,39 @@ double CascadeCutoffHz(const CascadeTransfer& t, double fc, double referenceDb, 
   return kNoValue;
 }
 
+double CascadeCutoffNearHz(const CascadeTransfer& t, double startHz, double referenceDb,
+                           double levelDb) {
+  const double level = referenceDb + levelDb;
+  const auto above = [&](double x) { return CascadeGainDb(t, std::exp(x)) >= level; };
+  // Towards the stop band is up in frequency for a low-pass, down for a high-pass.
+  const double towardsStop = t.Kind == FilterKind::LowPass ? 1 : -1;
+  constexpr double kStep = 0.0198026272961797;  // ln 1.02
+  constexpr int kMaxSteps = 233;                // two decades
+  const double start = std::log(startHz);
+  if (!std::isfinite(start)) return kNoValue;
+  const bool startAbove = above(start);
+  const double direction = startAbove ? towardsStop : -towardsStop;
+  double inside = start;   // a point above the level
+  double outside = start;  // a point below it
+  double x = start;
+  int i = 0;
+  for (; i < kMaxSteps; ++i) {
+    const double next = x + direction * kStep;
+    if (above(next) != startAbove) {
+      (startAbove ? inside : outside) = x;
+      (startAbove ? outside : inside) = next;
+      break;
+    }
+    x = next;
+  }
+  if (i == kMaxSteps) return kNoValue;
+  for (int k = 0; k < 60 && std::abs(outside - inside) > 1e-13; ++k) {
+    const double mid = 0.5 * (outside + inside);
+    (above(mid) ? inside : outside) = mid;
+  }
+  return std::exp(0.5 * (outside + inside));
+}
+
 CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTransfer& requested,
                                   double fc, double levelDb, double fsHz) {
   CascadeFigures out;

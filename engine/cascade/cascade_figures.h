@@ -40,3 +40,9 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
 // reference gain, searched as above. For the spread of many samples.
 double CascadeCutoffHz(const CascadeTransfer& transfer, double fcHz, double referenceDb,
                        double levelDb);
+
+// The crossing of referenceDb + levelDb next to startHz: from there the gain is followed in
+// steps of 2 % towards the stop band (while above the level) or the pass band (while below), at
+// most two decades, and the last step bisected. NaN when no crossing lies within that span.
+double CascadeCutoffNearHz(const CascadeTransfer& transfer, double startHz, double referenceDb,
+                           double levelDb);

@@ -1,0 +1,149 @@
+#include "engine/cascade/cascade_netlist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "engine/cascade/cascade_step.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/stage_response.h"
+
+namespace {
+
+constexpr double kIdealOpAmpGain = 1e9;
+constexpr int kPrintSteps = 1000;
+
+std::string Line(const std::string& name, const std::string& from, const std::string& to,
+                 double value) {
+  return name + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
+}
+
+std::string OpAmp(const OpAmpModel& opAmp, const std::string& suffix, const std::string& plus,
+                  const std::string& minus, const std::string& out) {
+  if (opAmp.IsIdeal()) {
+    return "EOPAMP" + suffix + " " + out + " 0 " + plus + " " + minus + " " +
+           ShortestNumberText(kIdealOpAmpGain) + "\n";
+  }
+  return "XOPAMP" + suffix + " " + plus + " " + minus + " " + out + " opamp\n";
+}
+
+// One stage's lines between the nodes in and out.
+std::string Stage(FilterKind kind, const CascadeStage& s, const OpAmpModel& opAmp,
+                  const std::string& k, const std::string& in, const std::string& out) {
+  const StageParts& p = s.Parts;
+  const std::string a = "a" + k;
+  const std::string b = "b" + k;
+  std::string d;
+  if (s.Order == 1) {
+    if (kind == FilterKind::LowPass) {
+      d += Line("R1" + k, in, b, p.R1);
+      d += Line("C1" + k, b, "0", p.C1);
+    } else {
+      d += Line("C1" + k, in, b, p.C1);
+      d += Line("R1" + k, b, "0", p.R1);
+    }
+  } else if (kind == FilterKind::LowPass) {
+    d += Line("R1" + k, in, a, p.R1);
+    d += Line("R2" + k, a, b, p.R2);
+    d += Line("C1" + k, a, out, p.C1);
+    d += Line("C2" + k, b, "0", p.C2);
+  } else {
+    d += Line("C1" + k, in, a, p.C1);
+    d += Line("C2" + k, a, b, p.C2);
+    d += Line("R1" + k, a, out, p.R1);
+    d += Line("R2" + k, b, "0", p.R2);
+  }
+  std::string inverting = out;
+  if (HasGainResistors(s.Form)) {
+    inverting = "n" + k;
+    d += Line("R3" + k, inverting, "0", p.R3);
+    d += Line("R4" + k, out, inverting, p.R4);
+  }
+  return d + OpAmp(opAmp, k, b, inverting, out);
+}
+
+}  // namespace
+
+std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
+                                               const std::vector<CascadeStage>& stages,
+                                               const OpAmpModel& opAmp,
+                                               const SpiceAnalyses& analyses) {
+  if (!CascadeTransferFromParts(kind, stages, opAmp)) return std::nullopt;
+  std::string s = std::string("* Sallen-Key ") +
+                  (kind == FilterKind::LowPass ? "low-pass" : "high-pass") + " cascade of " +
+                  std::to_string(stages.size()) + " stages, " +
+                  (opAmp.IsIdeal() ? "ideal op-amps" : "single-pole op-amps") + "\n";
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const CascadeStage& st = stages[i];
+    s += "* stage " + std::to_string(i + 1) + ": order " + std::to_string(st.Order) +
+         ", fo = " + ShortestNumberText(st.Result.Fo) + " Hz";
+    if (st.Order == 2) s += ", Q = " + ShortestNumberText(st.Result.Q);
+    s += ", H = " + ShortestNumberText(st.Result.H) + "\n";
+  }
+  s += "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) + " 1)\n";
+  std::string in = "in";
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const std::string k = "_" + std::to_string(i + 1);
+    const std::string out = i + 1 == stages.size() ? "out" : "o" + std::to_string(i + 1);
+    s += Stage(kind, stages[i], opAmp, k, in, out);
+    in = out;
+  }
+  if (!opAmp.IsIdeal()) {
+    const double a0 = opAmp.OpenLoopGain;
+    s +=
+        "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
+    s += ".subckt opamp inp inn out\n";
+    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
+    s += "RPOLE pole lag 1\n";
+    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
+    s += "EOUT out 0 lag 0 1\n";
+    s += ".ends opamp\n";
+  }
+  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-18 trtol=1\n";
+  s += ".save v(out)\n";
+  s += ".ac dec " + std::to_string(analyses.AcPointsPerDecade) + " " +
+       ShortestNumberText(analyses.AcFromHz) + " " + ShortestNumberText(analyses.AcToHz) + "\n";
+  s += ".tran " + ShortestNumberText(analyses.TranStepS) + " " +
+       ShortestNumberText(analyses.TranStopS) + " 0 " + ShortestNumberText(analyses.TranMaxStepS) +
+       "\n";
+  s += ".print ac vdb(out) vp(out)\n";
+  s += ".print tran v(out)\n";
+  s += ".end\n";
+  return s;
+}
+
+std::optional<SpiceAnalyses> SizeCascadeSpiceAnalyses(FilterKind kind,
+                                                      const std::vector<CascadeStage>& stages,
+                                                      const OpAmpModel& opAmp, double fcHz) {
+  const auto t = CascadeTransferFromParts(kind, stages, opAmp);
+  if (!t || !(fcHz > 0 && std::isfinite(fcHz))) return std::nullopt;
+  SpiceAnalyses a;
+  const double span = std::pow(10.0, kDefaultSweepDecadesEachSide);
+  a.AcFromHz = fcHz / span;
+  a.AcToHz = fcHz * span;
+  a.AcPointsPerDecade =
+      (kDefaultSweepPoints - 1) / static_cast<int>(2 * kDefaultSweepDecadesEachSide);
+  double stop = CascadeStepDurationS(*t);
+  if (!std::isfinite(stop)) stop = 20 / fcHz;
+  a.TranStopS = stop;
+  a.TranStepS = stop / kPrintSteps;
+  double fastest = fcHz;
+  // At least 100 steps a period of the fastest ringing (each pole pair's fo at the most).
+  for (const StageTransfer& f : t->Factors) {
+    if (f.Order == 1) continue;
+    const double pair = PolePairParameters(f).Fo;
+    if (std::isfinite(pair)) fastest = std::max(fastest, pair);
+  }
+  a.TranMaxStepS = std::min(a.TranStepS / 4, 1 / (100 * fastest));
+  a.StepRiseS = a.TranMaxStepS * 1e-6;
+  return a;
+}
+
+std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
+                                               const std::vector<CascadeStage>& stages,
+                                               const OpAmpModel& opAmp, double fcHz) {
+  const std::optional<SpiceAnalyses> a = SizeCascadeSpiceAnalyses(kind, stages, opAmp, fcHz);
+  if (!a) return std::nullopt;
+  return CascadeSpiceNetlist(kind, stages, opAmp, *a);
+}

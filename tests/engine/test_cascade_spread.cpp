@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/cascade/cascade_design.h"
+#include "engine/cascade/cascade_figures.h"
+#include "engine/cascade/cascade_gbw.h"
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/cascade/cascade_spread.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/stage_transfer.h"
+
+namespace {
+
+CascadeDesign Design(FilterKind kind, const PrototypeRequest& p, double h = 1) {
+  CascadeRequest r;
+  r.Kind = kind;
+  r.Prototype = p;
+  r.FcHz = 1e3;
+  r.H = h;
+  return DesignCascade(r);
+}
+
+// The largest relative shift of fo or Q of any second-order stage's pole pair at a GBW.
+double WorstShift(FilterKind kind, const CascadeDesign& d, double gbw) {
+  double worst = 0;
+  for (const CascadeStage& s : d.Stages) {
+    if (s.Order != 2) continue;
+    const auto ideal = StageTransferFromParts(kind, s.Form, s.Parts, OpAmpModel::Ideal());
+    const auto real = StageTransferFromParts(kind, s.Form, s.Parts, OpAmpModel::SinglePole(gbw));
+    if (!ideal || !real) return INFINITY;
+    const TransferParameters a = PolePairParameters(*ideal);
+    const TransferParameters b = PolePairParameters(*real);
+    if (!(std::abs(b.Fo / a.Fo - 1) <= worst)) worst = std::abs(b.Fo / a.Fo - 1);
+    if (!(std::abs(b.Q / a.Q - 1) <= worst)) worst = std::abs(b.Q / a.Q - 1);
+  }
+  return worst;
+}
+
+// At the needed GBW every stage stays within 1 % (5 %); a little below it the limiting stage
+// does not.
+TEST(CascadeNeededGbw, KeepsEveryStageWithinTheTolerance) {
+  struct Case {
+    FilterKind kind;
+    PrototypeRequest prototype;
+    double h;
+  };
+  const Case cases[] = {
+      {FilterKind::LowPass, {CascadeResponse::Butterworth, 4}, 1},
+      {FilterKind::HighPass, {CascadeResponse::Chebyshev, 6, 1.0}, 4},
+      {FilterKind::LowPass, {CascadeResponse::Bessel, 5}, 10},
+      {FilterKind::HighPass, {CascadeResponse::LinkwitzRiley, 8}, 1},
+  };
+  for (const Case& c : cases) {
+    const CascadeDesign d = Design(c.kind, c.prototype, c.h);
+    ASSERT_FALSE(d.Problem);
+    const CascadeNeededGbw g = CalcCascadeNeededGbw(c.kind, d.Stages, 1e3);
+    const std::string label = "order " + std::to_string(c.prototype.Order);
+    ASSERT_TRUE(std::isfinite(g.Gbw1Percent)) << label;
+    EXPECT_GT(g.Gbw1Percent, g.Gbw5Percent) << label;
+    for (const auto& [gbw, tolerance, limiting] :
+         {std::tuple{g.Gbw1Percent, 0.01, g.Limiting1Percent},
+          std::tuple{g.Gbw5Percent, 0.05, g.Limiting5Percent}}) {
+      EXPECT_LE(WorstShift(c.kind, d, gbw), tolerance * (1 + 1e-6)) << label;
+      EXPECT_GT(WorstShift(c.kind, d, gbw / 1.01), tolerance) << label;
+      ASSERT_GE(limiting, 0) << label;
+      EXPECT_EQ(d.Stages[static_cast<std::size_t>(limiting)].Order, 2) << label;
+    }
+  }
+  // A first-order stage alone asks for nothing.
+  const CascadeDesign first = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 1});
+  const CascadeNeededGbw g = CalcCascadeNeededGbw(FilterKind::LowPass, first.Stages, 1e3);
+  EXPECT_EQ(g.Gbw1Percent, 1);
+  EXPECT_EQ(g.Limiting1Percent, -1);
+}
+
+CascadeSpreadRequest SpreadOf(const CascadeDesign& d, FilterKind kind) {
+  CascadeSpreadRequest r;
+  r.Design = d;
+  r.Kind = kind;
+  r.FcHz = 1e3;
+  r.Samples = 2000;
+  return r;
+}
+
+// The first sample drawn by hand with the documented rules, stage by stage, part by part.
+TEST(CascadeSpread, DrawsEveryPartOfEveryStageInOrder) {
+  for (const double h : {1.0, 3.0}) {
+    const CascadeDesign d = Design(FilterKind::HighPass, {CascadeResponse::Butterworth, 1}, h);
+    const CascadeDesign d3 = Design(FilterKind::HighPass, {CascadeResponse::Bessel, 3}, h);
+    for (const CascadeDesign* design : {&d, &d3}) {
+      CascadeSpreadRequest r = SpreadOf(*design, FilterKind::HighPass);
+      r.Samples = 3;
+      r.Seed = 77;
+      const CascadeSpread spread = CalcCascadeSpread(r);
+      ASSERT_FALSE(spread.Problem);
+      std::mt19937_64 generator(77);
+      const auto draw = [&](double nominal, double tolerance) {
+        const double u = static_cast<double>(generator() >> 11) / 9007199254740992.0;
+        return nominal * (1 + tolerance * (2 * u - 1));
+      };
+      for (std::size_t i = 0; i < 3; ++i) {
+        std::vector<CascadeStage> stages = design->Stages;
+        for (CascadeStage& s : stages) {
+          StageParts& p = s.Parts;
+          const bool gain = s.Form != StageForm::Follower;
+          p.R1 = draw(p.R1, 0.01);
+          if (s.Order == 2) p.R2 = draw(p.R2, 0.01);
+          if (gain) {
+            p.R3 = draw(p.R3, 0.01);
+            p.R4 = draw(p.R4, 0.01);
+          }
+          p.C1 = draw(p.C1, 0.05);
+          if (s.Order == 2) p.C2 = draw(p.C2, 0.05);
+        }
+        const auto t = CascadeTransferFromParts(FilterKind::HighPass, stages, OpAmpModel::Ideal());
+        ASSERT_TRUE(t);
+        const double reference = 20 * std::log10(t->PassBandGain);
+        EXPECT_EQ(spread.GainsAtFc[i], CascadeGainDb(*t, 1e3)) << design->Stages.size();
+        EXPECT_NEAR(spread.Cutoffs[i] / CascadeCutoffNearHz(*t, spread.NominalCutoffHz, reference,
+                                                            design->LowPass.LevelDb),
+                    1, 1e-12);
+      }
+    }
+  }
+}
+
+TEST(CascadeSpread, YieldCountsTheSamplesWithinTheLimits) {
+  const CascadeDesign d = Design(FilterKind::LowPass, {CascadeResponse::Chebyshev, 6, 0.5}, 2);
+  ASSERT_FALSE(d.Problem);
+  CascadeSpreadRequest r = SpreadOf(d, FilterKind::LowPass);
+  const CascadeSpread base = CalcCascadeSpread(r);
+  ASSERT_FALSE(base.Problem);
+  EXPECT_EQ(base.InvalidSamples, 0);
+  // Without a stop band, a sample passes exactly when its cutoff lies within ±5 % of fc.
+  std::int32_t within = 0;
+  for (const double c : base.Cutoffs) within += std::abs(c / 1e3 - 1) <= 0.05 ? 1 : 0;
+  EXPECT_EQ(base.Passing, within);
+  EXPECT_GT(base.Yield, 0.2);
+  EXPECT_LT(base.Yield, 1);
+  EXPECT_LT(base.CutoffHz.Low, base.CutoffHz.Mean);
+  EXPECT_GT(base.CutoffHz.High, base.CutoffHz.Mean);
+  // The same seed draws the same samples; another seed others.
+  EXPECT_EQ(CalcCascadeSpread(r).Cutoffs, base.Cutoffs);
+  r.Seed = 2;
+  EXPECT_NE(CalcCascadeSpread(r).Cutoffs, base.Cutoffs);
+  r.Seed = kDefaultSpreadSeed;
+  // A stop-band requirement every sample meets changes nothing; one none meets fails them all.
+  r.FsHz = 3e3;
+  r.AttenuationDb = 10;
+  EXPECT_EQ(CalcCascadeSpread(r).Passing, base.Passing);
+  r.AttenuationDb = 200;
+  EXPECT_EQ(CalcCascadeSpread(r).Passing, 0);
+  // Exact parts: every sample is the nominal filter.
+  r = SpreadOf(d, FilterKind::LowPass);
+  r.RTolerance = r.CTolerance = 0;
+  const CascadeSpread exact = CalcCascadeSpread(r);
+  EXPECT_NEAR(exact.CutoffHz.Min / exact.NominalCutoffHz, 1, 1e-12);
+  EXPECT_NEAR(exact.CutoffHz.Max / exact.NominalCutoffHz, 1, 1e-12);
+  EXPECT_EQ(exact.Yield, std::abs(exact.NominalCutoffHz / 1e3 - 1) <= 0.05 ? 1 : 0);
+}
+
+TEST(CascadeSpread, RefusesWhatItCannotCompute) {
+  const CascadeDesign good = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 4});
+  CascadeRequest badRequest;
+  badRequest.Prototype.Order = 12;
+  const CascadeDesign bad = DesignCascade(badRequest);
+  struct Case {
+    void (*change)(CascadeSpreadRequest&);
+    CascadeSpreadProblem problem;
+  };
+  const Case cases[] = {
+      {[](CascadeSpreadRequest& r) { r.RTolerance = -0.01; },
+       CascadeSpreadProblem::InvalidTolerance},
+      {[](CascadeSpreadRequest& r) { r.CTolerance = 1; }, CascadeSpreadProblem::InvalidTolerance},
+      {[](CascadeSpreadRequest& r) { r.YieldTolerance = 0; },
+       CascadeSpreadProblem::InvalidTolerance},
+      {[](CascadeSpreadRequest& r) { r.YieldTolerance = std::numeric_limits<double>::quiet_NaN(); },
+       CascadeSpreadProblem::InvalidTolerance},
+      {[](CascadeSpreadRequest& r) { r.Samples = 0; }, CascadeSpreadProblem::InvalidSamples},
+      {[](CascadeSpreadRequest& r) { r.FsHz = -1; }, CascadeSpreadProblem::InvalidStopBand},
+      {[](CascadeSpreadRequest& r) { r.FsHz = 2e3; }, CascadeSpreadProblem::InvalidStopBand},
+      {[](CascadeSpreadRequest& r) { r.FcHz = 0; }, CascadeSpreadProblem::InvalidDesign},
+      {[](CascadeSpreadRequest& r) { r.Design.Stages[0].Parts.C1 = -1; },
+       CascadeSpreadProblem::InvalidDesign},
+  };
+  for (const Case& c : cases) {
+    CascadeSpreadRequest r = SpreadOf(good, FilterKind::LowPass);
+    c.change(r);
+    const CascadeSpread s = CalcCascadeSpread(r);
+    ASSERT_TRUE(s.Problem) << static_cast<int>(c.problem);
+    EXPECT_EQ(*s.Problem, c.problem);
+  }
+  CascadeSpreadRequest r = SpreadOf(bad, FilterKind::LowPass);
+  EXPECT_EQ(CalcCascadeSpread(r).Problem, CascadeSpreadProblem::InvalidDesign);
+}
+
+// The deck names every part by its stage and chains the stages from IN to OUT.
+TEST(CascadeNetlist, NamesEveryPartByItsStage) {
+  const CascadeDesign d = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 5}, 4);
+  ASSERT_EQ(d.Stages.size(), 3u);
+  const auto deck = CascadeSpiceNetlist(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal(), 1e3);
+  ASSERT_TRUE(deck);
+  const std::string lines[] = {
+      "R1_1 in b_1 ",
+      "C1_1 b_1 0 ",
+      "EOPAMP_1 o1 0 b_1 o1 ",
+      "R1_2 o1 a_2 ",
+      "C1_2 a_2 o2 ",
+      "R3_2 n_2 0 ",
+      "R4_2 o2 n_2 ",
+      "EOPAMP_2 o2 0 b_2 n_2 ",
+      "R1_3 o2 a_3 ",
+      "C2_3 b_3 0 ",
+      "EOPAMP_3 out 0 b_3 n_3 ",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(deck->find("\n" + line), std::string::npos) << line;
+  }
+  EXPECT_EQ(deck->find("R2_1"), std::string::npos);
+  EXPECT_EQ(deck->find("R3_1"), std::string::npos);
+  EXPECT_NE(deck->find("\nR1_2 o1 a_2 " + ShortestNumberText(d.Stages[1].Parts.R1) + "\n"),
+            std::string::npos);
+  std::vector<CascadeStage> broken = d.Stages;
+  broken[2].Parts.C2 = 0;
+  EXPECT_FALSE(CascadeSpiceNetlist(FilterKind::LowPass, broken, OpAmpModel::Ideal(), 1e3));
+}
+
+}  // namespace
