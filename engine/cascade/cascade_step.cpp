@@ -219,6 +219,24 @@ std::vector<StepPoint> CascadeStepResponse(const CascadeTransfer& transfer, doub
   return out;
 }
 
+std::vector<double> CascadeStepResponseAt(const CascadeTransfer& transfer,
+                                          const std::vector<double>& timesS) {
+  std::vector<double> out;
+  if (transfer.Factors.empty()) return out;
+  const StepSystem sys = BuildSystem(transfer);
+  std::vector<double> s = AtRest(sys.A.Size);
+  double at = 0;
+  out.reserve(timesS.size());
+  for (const double t : timesS) {
+    if (t > at) {
+      s = Multiply(Exponential(sys.A, (t - at) * sys.Unit), s);
+      at = t;
+    }
+    out.push_back(Output(sys, s));
+  }
+  return out;
+}
+
 CascadeStepFigures CalcCascadeStepFigures(const CascadeTransfer& transfer, double band) {
   CascadeStepFigures f;
   if (!transfer.Stable || transfer.Factors.empty() || !(band > 0)) return f;

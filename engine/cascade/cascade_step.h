@@ -13,6 +13,10 @@
 std::vector<StepPoint> CascadeStepResponse(const CascadeTransfer& transfer, double untilS,
                                            int points);
 
+// The output at each of the given times (ascending, not negative).
+std::vector<double> CascadeStepResponseAt(const CascadeTransfer& transfer,
+                                          const std::vector<double>& timesS);
+
 struct CascadeStepFigures {
   // How far the output swings past its final value, in percent of the pass-band gain: above the
   // DC gain for a low-pass, below zero for a high-pass. 0 when it never does.
