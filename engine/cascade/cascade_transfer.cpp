@@ -1,6 +1,7 @@
 #include "engine/cascade/cascade_transfer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "engine/cascade/first_order_stage.h"
@@ -52,6 +53,22 @@ void Finish(CascadeTransfer& t) {
     t.Stable = t.Stable && f.Stable;
     t.PassBandGain *= f.PassBandGain;
   }
+}
+
+// atan2(y, x) for y ≥ 0 to within 2e-5 rad, lifted into [0, π]: a rational reduction to
+// [0, 1] and a minimax polynomial. Only an estimate to pick the turn of an exact phase.
+double RoughUpperAtan2(double y, double x) {
+  constexpr double kPi = std::numbers::pi;
+  const double ax = std::abs(x);
+  const bool swap = y > ax;
+  const double t = swap ? ax / y : (ax > 0 ? y / ax : 0.0);
+  const double t2 = t * t;
+  double a =
+      t * (0.99997726 +
+           t2 * (-0.33262347 +
+                 t2 * (0.19354346 + t2 * (-0.11643287 + t2 * (0.05265332 - t2 * 0.01172120)))));
+  if (swap) a = kPi / 2 - a;
+  return x < 0 ? kPi - a : a;
 }
 
 }  // namespace
@@ -131,7 +148,62 @@ std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,
                                         std::span<const double> frequenciesHz) {
   std::vector<ResponsePoint> points;
   points.reserve(frequenciesHz.size());
-  for (const double f : frequenciesHz) points.push_back(EvaluateCascade(transfer, f));
+  if (!transfer.Stable) {
+    for (const double f : frequenciesHz) points.push_back(EvaluateCascade(transfer, f));
+  } else {
+    // EvaluateResponse of each factor summed, with one logarithm for the whole product.
+    constexpr double kPi = std::numbers::pi;
+    double constantPhase = 0;
+    for (const StageTransfer& f : transfer.Factors) {
+      constantPhase += f.Zeros * (kPi / 2) + (f.Gain < 0 ? kPi : 0.0) + f.PhaseOffsetRad;
+    }
+    std::vector<double> perHz;  // 2π / ωo of each factor: ν = f · perHz
+    for (const StageTransfer& f : transfer.Factors) perHz.push_back(kTwoPi / f.ScaleRadPerS);
+    for (const double hz : frequenciesHz) {
+      double power = 1;
+      double estimate = constantPhase;
+      double delay = 0;
+      // The denominators' product: its argument is the phase to the turn, which the sum of the
+      // factors' rough phases (each within [0, 2π) on a stable factor) settles.
+      double productRe = 1;
+      double productIm = 0;
+      for (std::size_t k = 0; k < transfer.Factors.size(); ++k) {
+        const StageTransfer& f = transfer.Factors[k];
+        const double nu = hz * perHz[k];
+        const double nu2 = nu * nu;
+        const auto& d = f.Den;
+        const double re = d[0] - d[2] * nu2;
+        const double im = (d[1] - d[3] * nu2) * nu;
+        const double dre = d[1] - 3 * d[3] * nu2;
+        const double dim = 2 * d[2] * nu;
+        const double inverseNorm2 = 1 / (re * re + im * im);
+        double num2 = f.Gain * f.Gain;
+        for (int i = 0; i < f.Zeros; ++i) num2 *= nu2;
+        power *= num2 * inverseNorm2;
+        const double rough = im >= 0 ? RoughUpperAtan2(im, re) : 2 * kPi - RoughUpperAtan2(-im, re);
+        estimate -= rough;
+        delay += (dre * re + dim * im) * inverseNorm2 * perHz[k];
+        const double pr = productRe * re - productIm * im;
+        productIm = productRe * im + productIm * re;
+        productRe = pr;
+      }
+      double phase = estimate;
+      if (std::isfinite(productRe) && std::isfinite(productIm) &&
+          (productRe != 0 || productIm != 0)) {
+        const double exact = constantPhase - std::atan2(productIm, productRe);
+        phase = exact + 2 * kPi * std::round((estimate - exact) / (2 * kPi));
+      } else {
+        phase = EvaluateCascade(transfer, hz).PhaseDeg * (kPi / 180);
+      }
+      ResponsePoint p;
+      p.FrequencyHz = hz;
+      p.MagnitudeDb =
+          power > 0 && std::isfinite(power) ? 10 * std::log10(power) : CascadeGainDb(transfer, hz);
+      p.PhaseDeg = phase * (180 / kPi);
+      p.GroupDelayS = delay / kTwoPi;
+      points.push_back(p);
+    }
+  }
   if (!points.empty()) {
     const double turns = std::ceil((points.front().PhaseDeg - 180) / 360);
     for (ResponsePoint& p : points) p.PhaseDeg -= 360 * turns;

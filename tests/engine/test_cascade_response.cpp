@@ -265,4 +265,34 @@ TEST(CascadeResponse, FirstOrderStageCarriesTheOpAmpPole) {
   EXPECT_NEAR(CascadeGainDb(*ideal, 1e3), 20 - 10 * std::log10(2.0), 1e-9);
 }
 
+// A sweep is every point's response, with the first phase brought into (−180°, 180°] and the
+// rest following it continuously.
+TEST(CascadeResponse, SweepFollowsThePointResponse) {
+  for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+    CascadeRequest r;
+    r.Kind = kind;
+    r.Prototype = {CascadeResponse::Chebyshev, 9, 2.0};
+    r.H = 3;
+    const CascadeDesign d = DesignCascade(r);
+    const auto t = CascadeTransferFromParts(kind, d.Stages, OpAmpModel::SinglePole(3e5));
+    ASSERT_TRUE(t && t->Stable);
+    const std::vector<double> f = LogSpacedFrequencies(1, 1e6, 301);
+    const std::vector<ResponsePoint> sweep = SweepCascade(*t, f);
+    ASSERT_EQ(sweep.size(), f.size());
+    const double shift = sweep[0].PhaseDeg - EvaluateCascade(*t, f[0]).PhaseDeg;
+    EXPECT_GT(sweep[0].PhaseDeg, -180);
+    EXPECT_LE(sweep[0].PhaseDeg, 180);
+    EXPECT_NEAR(std::remainder(shift, 360.0), 0, 1e-9);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const ResponsePoint p = EvaluateCascade(*t, f[i]);
+      EXPECT_NEAR(sweep[i].MagnitudeDb, p.MagnitudeDb, 1e-9) << f[i];
+      EXPECT_NEAR(sweep[i].PhaseDeg, p.PhaseDeg + shift, 1e-9) << f[i];
+      EXPECT_NEAR(sweep[i].GroupDelayS / p.GroupDelayS, 1, 1e-9) << f[i];
+      if (i > 0) {
+        EXPECT_LT(std::abs(sweep[i].PhaseDeg - sweep[i - 1].PhaseDeg), 180) << f[i];
+      }
+    }
+  }
+}
+
 }  // namespace
