@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cascade/cascade_problem_text.h"
 #include "engine/cascade/prototype.h"
 #include "engine/cascade/sections.h"
 #include "tests/engine/prototype_reference.h"
@@ -258,3 +259,23 @@ TEST(CascadeSections, RefuseWhatTheyCannotCompute) {
 }
 
 }  // namespace
+
+// Every problem has words of its own: a case left out of the switch would fall back to the
+// general text, and two problems sharing words would leave the user guessing.
+TEST(CascadeProblemText, EveryProblemHasItsOwnWords) {
+  const CascadeProblem problems[] = {
+      CascadeProblem::CutoffInvalid,        CascadeProblem::OrderOutOfRange,
+      CascadeProblem::OddLinkwitzRiley,     CascadeProblem::RippleOutOfRange,
+      CascadeProblem::StopFrequencyInvalid, CascadeProblem::AttenuationInvalid,
+      CascadeProblem::StopInPassBand,       CascadeProblem::NoOrderMeets,
+      CascadeProblem::GainInvalid,          CascadeProblem::ReferenceInvalid,
+      CascadeProblem::SeriesInvalid,        CascadeProblem::StageNotRealisable};
+  std::vector<std::string> texts;
+  for (CascadeProblem problem : problems) {
+    const std::string text = CascadeProblemText(problem);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, "計算できません");  // the fallback
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 0) << text;
+    texts.push_back(text);
+  }
+}
