@@ -1,6 +1,8 @@
 #include "cli/command_support.h"
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
@@ -24,6 +26,19 @@ int ExitStatusFor(ProblemId id) {
     default:
       return kExitUsage;
   }
+}
+
+int RunGuarded(const std::function<int()>& run, const CommandStreams& io) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    io.Err << "corvane-cli: メモリが足りません\n";
+  } catch (const std::exception& error) {
+    io.Err << "corvane-cli: " << error.what() << '\n';
+  } catch (...) {
+    io.Err << "corvane-cli: 予期しないエラーが発生しました\n";
+  }
+  return kExitNoResult;
 }
 
 int InputError(const CommandStreams& io, std::string_view message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,10 @@ std::string ProblemText(ProblemId id);
 // Exit status for a problem of the engine: an input problem is a usage error (2), a stage that
 // cannot be realised has no result (3).
 int ExitStatusFor(ProblemId id);
+
+// Runs a subcommand and stands between it and the shell: whatever it throws is written as
+// "corvane-cli: <reason>" and gives the no-result exit status, so the program never aborts.
+int RunGuarded(const std::function<int()>& run, const CommandStreams& io);
 
 // Writes "corvane-cli: <message>" on the error stream and gives the usage exit status.
 int InputError(const CommandStreams& io, std::string_view message);

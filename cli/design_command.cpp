@@ -4,7 +4,6 @@
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
-#include "engine/fp_exceptions.h"
 #include "engine/stage_design.h"
 
 CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& o) {
@@ -54,13 +53,7 @@ int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
   request.ESeriesC = *seriesC;
   request.EqualComponents = o.Equal;
 
-  DesignOutcome outcome;
-  try {
-    outcome = DesignStage(request);
-  } catch (const FloatingPointError& error) {
-    io.Err << "corvane-cli: " << error.what() << '\n';
-    return kExitNoResult;
-  }
+  const DesignOutcome outcome = DesignStage(request);
   if (outcome.Problem) {
     io.Err << "corvane-cli: " << ProblemText(*outcome.Problem) << '\n';
     return ExitStatusFor(*outcome.Problem);

@@ -53,13 +53,17 @@ int main(int argc, char** argv) {
   }
 
   const CommandStreams io{std::cout, std::cerr};
-  if (designCommand->parsed()) return RunDesignCommand(design, io);
-  if (analyseCommand->parsed()) return RunAnalyseCommand(analyse, io);
-  if (responseCommand->parsed()) return RunResponseCommand(response, io);
-  if (stepCommand->parsed()) return RunStepCommand(step, io);
-  if (netlistCommand->parsed()) return RunNetlistCommand(netlist, io);
-  if (searchCommand->parsed()) return RunSearchCommand(search, io);
-  if (toleranceCommand->parsed()) return RunToleranceCommand(tolerance, io);
-  if (sensitivityCommand->parsed()) return RunSensitivityCommand(sensitivity, io);
-  return kExitUsage;
+  return RunGuarded(
+      [&] {
+        if (designCommand->parsed()) return RunDesignCommand(design, io);
+        if (analyseCommand->parsed()) return RunAnalyseCommand(analyse, io);
+        if (responseCommand->parsed()) return RunResponseCommand(response, io);
+        if (stepCommand->parsed()) return RunStepCommand(step, io);
+        if (netlistCommand->parsed()) return RunNetlistCommand(netlist, io);
+        if (searchCommand->parsed()) return RunSearchCommand(search, io);
+        if (toleranceCommand->parsed()) return RunToleranceCommand(tolerance, io);
+        if (sensitivityCommand->parsed()) return RunSensitivityCommand(sensitivity, io);
+        return kExitUsage;
+      },
+      io);
 }

@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/command_support.h"
+#include "cli/exit_codes.h"
 #include "engine/fp_exceptions.h"
 #include "engine/needed_gbw.h"
 #include "engine/part_search.h"
@@ -366,6 +371,38 @@ TEST(CommandLineText, VersionAndHelp) {
   const ProgramRun help = RunProgram("design --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--equal"), std::string::npos);
+}
+
+// Whatever a subcommand lets through becomes a message and the no-result status, never an abort.
+TEST(CommandLineGuard, TurnsWhatARunThrowsIntoAMessageAndStatus3) {
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"floating-point error",
+       []() -> int { throw FloatingPointError("浮動小数点演算エラー: オーバーフロー (overflow)"); },
+       "corvane-cli: 浮動小数点演算エラー: オーバーフロー (overflow)\n"},
+      {"out of memory", []() -> int { throw std::bad_alloc(); },
+       "corvane-cli: メモリが足りません\n"},
+      {"other exception", []() -> int { throw std::out_of_range("index 7"); },
+       "corvane-cli: index 7\n"},
+      {"no exception class", []() -> int { throw 42; },
+       "corvane-cli: 予期しないエラーが発生しました\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunGuarded(c.run, {out, err}), kExitNoResult);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunGuarded([] { return kExitUsage; }, {out, err}), kExitUsage);
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
