@@ -32,9 +32,9 @@ struct SensitivityOptions {
   bool Json = false;
 };
 
-CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options);
-CLI::App* AddToleranceCommand(CLI::App& app, ToleranceOptions& options);
-CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityOptions& options);
+void AddSearchOptions(CLI::App& command, SearchOptions& options);
+void AddToleranceOptions(CLI::App& command, ToleranceOptions& options);
+void AddSensitivityOptions(CLI::App& command, SensitivityOptions& options);
 
 int RunSearchCommand(const SearchOptions& options, const CommandStreams& io);
 int RunToleranceCommand(const ToleranceOptions& options, const CommandStreams& io);

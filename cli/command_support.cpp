@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
+#include "engine/stage_analysis.h"
 
 std::string ProblemText(ProblemId id) {
   std::string text = Utf16ToUtf8(ProblemMessage(id));
@@ -46,6 +47,15 @@ int InputError(const CommandStreams& io, std::string_view message) {
   return kExitUsage;
 }
 
+void WriteProblem(const CommandStreams& io, ProblemId id) {
+  io.Err << "corvane-cli: " << ProblemText(id) << '\n';
+}
+
+int ReportProblem(const CommandStreams& io, ProblemId id) {
+  WriteProblem(io, id);
+  return ExitStatusFor(id);
+}
+
 std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
                                          const CommandStreams& io) {
   const double value = ReadEngValue(text);
@@ -61,6 +71,14 @@ std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandS
   const auto value = ReadPositiveOption(gbw, "--gbw", io);
   if (!value) return std::nullopt;
   return OpAmpModel::SinglePole(*value);
+}
+
+void AddGbwOption(CLI::App& command, std::string& gbw) {
+  command.add_option("--gbw", gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
+}
+
+void AddJsonFlag(CLI::App& command, bool& json) {
+  command.add_flag("--json", json, "表の代わりに結果を JSON で出力します");
 }
 
 void AddTypeOption(CLI::App& command, std::string& type) {
@@ -82,6 +100,8 @@ void AddPartOptions(CLI::App& command, PartTexts& texts) {
   command.add_option("--r4", texts.R4, "R4 [Ω] (出力-反転入力、--r3 と共に)");
 }
 
+namespace {
+
 std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
                                          const CommandStreams& io) {
   if (texts.R3.has_value() != texts.R4.has_value()) {
@@ -98,4 +118,22 @@ std::optional<StageInput> ReadStageInput(const std::string& type, const PartText
   if (texts.R3) input.Parts.R3 = ReadEngValue(*texts.R3);
   if (texts.R4) input.Parts.R4 = ReadEngValue(*texts.R4);
   return input;
+}
+
+}  // namespace
+
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
+                                            const CommandStreams& io, int& status) {
+  status = kExitUsage;
+  const auto input = ReadStageInput(type, texts, io);
+  if (!input) return std::nullopt;
+  const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
+  if (analysis.Problem) {
+    status = ReportProblem(io, *analysis.Problem);
+    return std::nullopt;
+  }
+  status = kExitResult;
+  StageInput analysed = *input;
+  analysed.Analysis = analysis.Result;
+  return analysed;
 }

@@ -33,6 +33,11 @@ int RunGuarded(const std::function<int()>& run, const CommandStreams& io);
 // Writes "corvane-cli: <message>" on the error stream and gives the usage exit status.
 int InputError(const CommandStreams& io, std::string_view message);
 
+// Writes the problem's message as InputError does (also for a warning).
+void WriteProblem(const CommandStreams& io, ProblemId id);
+// Writes the problem's message and gives its exit status (ExitStatusFor).
+int ReportProblem(const CommandStreams& io, ProblemId id);
+
 // An option's engineering value that must be a positive finite number; nullopt when it is not
 // (reported as an input error naming the option).
 std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
@@ -41,6 +46,12 @@ std::optional<double> ReadPositiveOption(const std::string& text, std::string_vi
 // --gbw: empty for an ideal op-amp, else a single-pole one of that gain-bandwidth product;
 // nullopt (reported) for a value that is no positive number.
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io);
+
+// --gbw, worded alike wherever a subcommand takes an op-amp.
+void AddGbwOption(CLI::App& command, std::string& gbw);
+
+// --json, worded alike in every subcommand.
+void AddJsonFlag(CLI::App& command, bool& json);
 
 // --type lpf|hpf.
 void AddTypeOption(CLI::App& command, std::string& type);
@@ -60,6 +71,10 @@ struct StageInput {
   FilterKind Kind = FilterKind::LowPass;
   StageForm Form = StageForm::Follower;
   StageParts Parts;
+  TransferParameters Analysis;  // fo, Q and H as the analysis gives them
 };
-std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
-                                         const CommandStreams& io);
+// The parts read and put through the analysis's checks, so that missing parts and stages without
+// a result are told as the window tells them. Anything wrong is reported; status is then the
+// exit status to give.
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
+                                            const CommandStreams& io, int& status);

@@ -1,6 +1,6 @@
 #include "engine/response_csv.h"
 
-#include "engine/spice_netlist.h"
+#include "engine/number_text.h"
 
 std::string ResponseCsv(std::span<const ResponsePoint> points) {
   std::string csv = "frequency_hz,magnitude_db,phase_deg,group_delay_s\n";
