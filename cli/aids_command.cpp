@@ -78,7 +78,9 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   request.Kind = KindFromName(d.Type);
   request.Fo = ReadEngValue(d.Fo);
   request.Q = ReadEngValue(d.Q);
-  const GainDefault gain = ApplyGainDefault(ReadEngValue(d.H));
+  const auto h = ReadGainOption(d.H, io);
+  if (!h) return kExitUsage;
+  const GainDefault gain = ApplyGainDefault(*h);
   request.H = gain.H;
   request.ReferenceZ = ReadEngValue(d.Z);
   // The design command's checks and messages, in its order.

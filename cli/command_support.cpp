@@ -66,6 +66,15 @@ std::optional<double> ReadPositiveOption(const std::string& text, std::string_vi
   return value;
 }
 
+std::optional<double> ReadGainOption(const std::string& text, const CommandStreams& io) {
+  const double value = ReadEngValue(text);
+  if (!text.empty() && !std::isfinite(value)) {
+    InputError(io, "--h: 数値を入力してください");
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io) {
   if (gbw.empty()) return OpAmpModel::Ideal();
   const auto value = ReadPositiveOption(gbw, "--gbw", io);
@@ -111,12 +120,31 @@ std::optional<StageInput> ReadStageInput(const std::string& type, const PartText
   StageInput input;
   input.Kind = KindFromName(type);
   input.Form = texts.R3.has_value() ? StageForm::Gain : StageForm::Follower;
-  input.Parts.R1 = ReadEngValue(texts.R1);
-  input.Parts.R2 = ReadEngValue(texts.R2);
-  input.Parts.C1 = ReadEngValue(texts.C1);
-  input.Parts.C2 = ReadEngValue(texts.C2);
-  if (texts.R3) input.Parts.R3 = ReadEngValue(*texts.R3);
-  if (texts.R4) input.Parts.R4 = ReadEngValue(*texts.R4);
+  struct Part {
+    const std::string* text;
+    double StageParts::*part;
+    const char* option;
+  };
+  const Part parts[] = {{&texts.R1, &StageParts::R1, "--r1"},
+                        {&texts.R2, &StageParts::R2, "--r2"},
+                        {texts.R3 ? &*texts.R3 : nullptr, &StageParts::R3, "--r3"},
+                        {texts.R4 ? &*texts.R4 : nullptr, &StageParts::R4, "--r4"},
+                        {&texts.C1, &StageParts::C1, "--c1"},
+                        {&texts.C2, &StageParts::C2, "--c2"}};
+  for (const Part& p : parts) {
+    if (p.text == nullptr) continue;
+    const double value = ReadEngValue(*p.text);
+    // No number at all is a missing part, told as the analysis tells it. A number that no part
+    // can have is an input error; R4 alone may be 0 (a wire: unity gain).
+    const bool wire = p.part == &StageParts::R4 && value == 0;
+    if (!std::isnan(value) && !wire && !(value > 0 && std::isfinite(value))) {
+      InputError(
+          io, std::string(p.option) + (p.part == &StageParts::R4 ? ": 0 以上の値を入力してください"
+                                                                 : ": 正の値を入力してください"));
+      return std::nullopt;
+    }
+    input.Parts.*p.part = value;
+  }
   return input;
 }
 

@@ -43,6 +43,10 @@ int ReportProblem(const CommandStreams& io, ProblemId id);
 std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
                                          const CommandStreams& io);
 
+// --h: empty text or a number (below 1 the follower, as the window reads it); nullopt
+// (reported) for text that holds no number.
+std::optional<double> ReadGainOption(const std::string& text, const CommandStreams& io);
+
 // --gbw: empty for an ideal op-amp, else a single-pole one of that gain-bandwidth product;
 // nullopt (reported) for a value that is no positive number.
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io);

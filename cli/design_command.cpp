@@ -67,7 +67,9 @@ int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
   request.Kind = KindFromName(o.Type);
   request.Fo = ReadEngValue(o.Fo);
   request.Q = ReadEngValue(o.Q);
-  request.H = ReadEngValue(o.H);
+  const auto h = ReadGainOption(o.H, io);
+  if (!h) return kExitUsage;
+  request.H = *h;
   request.ReferenceZ = ReadEngValue(o.Z);
   request.ESeriesR = *seriesR;
   request.ESeriesC = *seriesC;

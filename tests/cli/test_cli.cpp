@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +44,23 @@ namespace {
 struct CliCase {
   int exitStatus;
   std::string args;
+  std::string errors;  // the error stream, "\n" between lines, without the last line end
   std::string output;  // without the line end; empty: no output
 };
+
+// The table's "\n" as a line end.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::vector<CliCase> ReadCases() {
   std::ifstream in(CORVANE_CLI_CASES);
@@ -54,8 +70,10 @@ std::vector<CliCase> ReadCases() {
     if (line.empty() || line[0] == '#') continue;
     const auto first = line.find('|');
     const auto second = line.find('|', first + 1);
+    const auto third = line.find('|', second + 1);
     cases.push_back({std::stoi(line.substr(0, first)), line.substr(first + 1, second - first - 1),
-                     line.substr(second + 1)});
+                     Unescaped(line.substr(second + 1, third - second - 1)),
+                     line.substr(third + 1)});
   }
   return cases;
 }
@@ -239,6 +257,22 @@ void ExpectEngineFigures(const nlohmann::json& json) {
   ExpectNumber(j["settling_time_s"], f.SettlingTimeS, "settling");
 }
 
+// Whether the text holds "nan" or "inf" (any case, any sign) as a word of its own: what a
+// non-finite double prints as.
+bool HasNonNumber(const std::string& text) {
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+    word.clear();
+  }
+  return false;
+}
+
 class CommandLine : public testing::TestWithParam<CliCase> {
  protected:
   void SetUp() override { SetFloatingPointExceptionMask(); }
@@ -248,7 +282,9 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   const CliCase& c = GetParam();
   const ProgramRun run = RunProgram(c.args);
   EXPECT_EQ(run.status, c.exitStatus) << run.err;
+  EXPECT_EQ(run.err, c.errors.empty() ? std::string() : c.errors + "\n");
   EXPECT_EQ(run.out, c.output.empty() ? std::string() : c.output + "\n");
+  EXPECT_FALSE(HasNonNumber(run.out)) << run.out;
   if (c.exitStatus != 0) {
     EXPECT_FALSE(run.err.empty()) << "a failure must say why";
     return;
