@@ -7,6 +7,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
+#include "cli/parse_messages.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
 #include "engine/needed_gbw.h"
@@ -61,7 +62,8 @@ double ReadTolerance(std::string_view text) { return ParseTolerance(Utf8ToUtf16(
 
 void AddSearchOptions(CLI::App& command, SearchOptions& o) {
   AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
-  command.add_option("--top", o.Top, "出力する組の数 (既定 10)")->check(CLI::Range(1, 1000));
+  command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
+      ->check(WholeNumberBetween(1, 1000));
   command.add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
   command.add_option("--rmax", o.RMax, "抵抗の上限 [Ω] (既定 参照Z×10)");
   command.add_option("--cmin", o.CMin, "コンデンサの下限 [F] (既定 1p)");
@@ -174,7 +176,7 @@ void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
   command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
   command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
   command.add_option("--samples", o.Samples, "モンテカルロの試行数 (既定 10000)")
-      ->check(CLI::Range(1, 10000000));
+      ->check(WholeNumberBetween(1, 10000000));
   command.add_option("--seed", o.Seed, "乱数の種 (既定 5489)");
   AddGbwOption(command, o.Gbw);
   AddJsonFlag(command, o.Json);

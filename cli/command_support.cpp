@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/exit_codes.h"
+#include "cli/parse_messages.h"
 #include "cli/value_options.h"
 #include "engine/stage_analysis.h"
 
@@ -93,7 +94,7 @@ void AddJsonFlag(CLI::App& command, bool& json) {
 void AddTypeOption(CLI::App& command, std::string& type) {
   command.add_option("--type", type, "フィルタの種類: lpf または hpf")
       ->required()
-      ->check(CLI::IsMember({"lpf", "hpf"}));
+      ->check(FilterKindName());
 }
 
 FilterKind KindFromName(const std::string& type) {

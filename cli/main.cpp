@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_codes.h"
+#include "cli/parse_messages.h"
 #include "cli/program_environment.h"
 #include "cli/subcommands.h"
 #include "engine/fp_exceptions.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
   SetFloatingPointExceptionMask();
 
   CLI::App app("Sallen-Key 2次フィルタの設計と解析", "corvane-cli");
-  app.set_version_flag("--version", VersionLine());
+  app.set_help_flag("-h,--help", "このヘルプを表示します");
+  app.set_version_flag("--version", VersionLine(), "版を表示します");
+  app.failure_message(ParseErrorMessage);
   app.require_subcommand(1);
 
   CommandOptions options;

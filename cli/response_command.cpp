@@ -5,6 +5,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
+#include "cli/parse_messages.h"
 #include "cli/value_options.h"
 #include "engine/response_csv.h"
 #include "engine/response_figures.h"
@@ -82,7 +83,7 @@ void AddResponseOptions(CLI::App& command, CurveOptions& o) {
   command.add_option("--from", o.From, "開始周波数 [Hz] (既定 fo/100)");
   command.add_option("--to", o.To, "終了周波数 [Hz] (既定 100·fo)");
   command.add_option("--points", o.Points, "点数 (既定 201、対数間隔)")
-      ->check(CLI::Range(1, 1000000));
+      ->check(WholeNumberBetween(1, 1000000));
   AddJsonFlag(command, o.Json);
 }
 
@@ -90,7 +91,7 @@ void AddStepOptions(CLI::App& command, CurveOptions& o) {
   AddStageOptions(command, o);
   command.add_option("--until", o.Until, "終了時刻 [s] (既定 0.1 % に収まるまで)");
   command.add_option("--points", o.Points, "点数 (既定 1001、等間隔)")
-      ->check(CLI::Range(1, 1000000));
+      ->check(WholeNumberBetween(1, 1000000));
   AddJsonFlag(command, o.Json);
 }
 
