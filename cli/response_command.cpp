@@ -122,8 +122,15 @@ int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
     return InputError(io, "--from は --to より小さくしてください");
   }
   const int points = o.Points > 0 ? o.Points : kDefaultSweepPoints;
-  const std::vector<double> frequencies = LogSpacedFrequencies(from, to, points);
-  io.Out << ResponseCsv(SweepResponse(stage->Transfer, frequencies));
+  const std::vector<ResponsePoint> sweep =
+      SweepResponse(stage->Transfer, LogSpacedFrequencies(from, to, points));
+  if (!AllFinite(sweep)) {
+    // A span the user chose is refused; the default span of a stage that gives no numbers there
+    // has no result.
+    if (o.From.empty() && o.To.empty()) return ReportProblem(io, ProblemId::OutOfRange);
+    return InputError(io, "--from/--to: この範囲では特性を数値で表せません");
+  }
+  io.Out << ResponseCsv(sweep);
   return kExitResult;
 }
 
@@ -142,7 +149,12 @@ int RunStepCommand(const CurveOptions& o, const CommandStreams& io) {
     until = *value;
   }
   const int points = o.Points > 0 ? o.Points : kDefaultStepPoints;
-  io.Out << StepCsv(StepResponse(stage->Transfer, until, points));
+  const std::vector<StepPoint> step = StepResponse(stage->Transfer, until, points);
+  if (!AllFinite(step)) {
+    if (o.Until.empty()) return ReportProblem(io, ProblemId::OutOfRange);
+    return InputError(io, "--until: この範囲では応答を数値で表せません");
+  }
+  io.Out << StepCsv(step);
   return kExitResult;
 }
 

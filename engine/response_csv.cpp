@@ -1,5 +1,8 @@
 #include "engine/response_csv.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/number_text.h"
 
 std::string ResponseCsv(std::span<const ResponsePoint> points) {
@@ -17,4 +20,17 @@ std::string StepCsv(std::span<const StepPoint> points) {
     csv += ShortestNumberText(p.TimeS) + ',' + ShortestNumberText(p.Output) + '\n';
   }
   return csv;
+}
+
+bool AllFinite(std::span<const ResponsePoint> points) {
+  return std::all_of(points.begin(), points.end(), [](const ResponsePoint& p) {
+    return std::isfinite(p.FrequencyHz) && std::isfinite(p.MagnitudeDb) &&
+           std::isfinite(p.PhaseDeg) && std::isfinite(p.GroupDelayS);
+  });
+}
+
+bool AllFinite(std::span<const StepPoint> points) {
+  return std::all_of(points.begin(), points.end(), [](const StepPoint& p) {
+    return std::isfinite(p.TimeS) && std::isfinite(p.Output);
+  });
 }

@@ -45,7 +45,7 @@ struct CliCase {
   int exitStatus;
   std::string args;
   std::string errors;  // the error stream, "\n" between lines, without the last line end
-  std::string output;  // without the line end; empty: no output
+  std::string output;  // without the last line end ("\n" between CSV lines); empty: no output
 };
 
 // The table's "\n" as a line end.
@@ -62,6 +62,11 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+// A table's standard output: JSON as written (its own escapes stay), CSV lines with "\n".
+std::string OutputField(const std::string& text) {
+  return !text.empty() && text[0] == '{' ? text : Unescaped(text);
+}
+
 std::vector<CliCase> ReadCases() {
   std::ifstream in(CORVANE_CLI_CASES);
   std::vector<CliCase> cases;
@@ -73,7 +78,7 @@ std::vector<CliCase> ReadCases() {
     const auto third = line.find('|', second + 1);
     cases.push_back({std::stoi(line.substr(0, first)), line.substr(first + 1, second - first - 1),
                      Unescaped(line.substr(second + 1, third - second - 1)),
-                     line.substr(third + 1)});
+                     OutputField(line.substr(third + 1))});
   }
   return cases;
 }
