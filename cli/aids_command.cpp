@@ -13,6 +13,7 @@
 #include "engine/needed_gbw.h"
 #include "engine/part_search.h"
 #include "engine/sensitivity.h"
+#include "engine/spread_inputs.h"
 #include "engine/stage_design.h"
 #include "engine/tolerance_spread.h"
 #include "engine/tolerance_text.h"
@@ -175,9 +176,8 @@ void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
   AddPartOptions(command, o.Parts);
   command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
   command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
-  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (既定 10000)")
-      ->check(WholeNumberBetween(1, 10000000));
-  command.add_option("--seed", o.Seed, "乱数の種 (既定 5489)");
+  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (1〜1000000、既定 10000)");
+  command.add_option("--seed", o.Seed, "乱数の種 (0〜18446744073709551615 の整数、既定 5489)");
   AddGbwOption(command, o.Gbw);
   AddJsonFlag(command, o.Json);
 }
@@ -198,8 +198,16 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   if (std::isnan(request.CTolerance)) {
     return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
   }
-  request.Samples = o.Samples;
-  request.Seed = o.Seed;
+  const auto samples = ParseSpreadSamples(Utf8ToUtf16(o.Samples));
+  if (!samples) {
+    return InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
+                              " までの整数を入力してください");
+  }
+  const auto seed = ParseSpreadSeed(Utf8ToUtf16(o.Seed));
+  if (!seed)
+    return InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
+  request.Samples = *samples;
+  request.Seed = *seed;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) return kExitUsage;
   request.OpAmp = *opAmp;

@@ -20,8 +20,8 @@ struct ToleranceOptions {
   PartTexts Parts;
   std::string RTolerance = "1%";
   std::string CTolerance = "5%";
-  int Samples = 10000;
-  std::uint64_t Seed = 5489;
+  std::string Samples = "10000";
+  std::string Seed = "5489";
   std::string Gbw;
   bool Json = false;
 };
