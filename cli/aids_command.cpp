@@ -106,7 +106,8 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
 
   const PartSearchResult result = SearchPartSets(request);
   if (result.Problem) {
-    return InputError(io, "部品の範囲に E系列の値がありません (--rmin/--rmax/--cmin/--cmax)");
+    return InputError(io, Utf16ToUtf8(PartSearchProblemMessage(*result.Problem)) +
+                              " (--rmin/--rmax/--cmin/--cmax)");
   }
   if (result.Sets.empty()) return ReportProblem(io, ProblemId::NotRealisable);
   const bool gainForm = request.Form != StageForm::Follower;
