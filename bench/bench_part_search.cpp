@@ -45,4 +45,38 @@ void BM_PartSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PartSearch)->ArgsProduct({{0, 1, 2, 3, 4}, {96, 192}})->Unit(benchmark::kMillisecond);
 
+// The worst requests the search accepts: E192 x E192 over every part that exists (0.1 ohm to
+// 1 Gohm, 0.1 pF to 1 F), in each form, and targets at the edge of what the ranges reach.
+constexpr SearchBench kWidest[] = {
+    {"lpf_follower", FilterKind::LowPass, StageForm::Follower, 1e3, 0.707, 1},
+    {"lpf_gain", FilterKind::LowPass, StageForm::Gain, 1e3, 0.707, 2},
+    {"hpf_gain_high_q", FilterKind::HighPass, StageForm::Gain, 1e3, 5, 2.9},
+    {"lpf_gain_h_at_reach", FilterKind::LowPass, StageForm::Gain, 1e3, 0.707, 1e10},
+    {"lpf_follower_q_1e6", FilterKind::LowPass, StageForm::Follower, 1e3, 1e6, 1},
+    {"lpf_equal", FilterKind::LowPass, StageForm::EqualComponents, 1e3, 0.707, 1},
+};
+
+void BM_PartSearchEveryPart(benchmark::State& state) {
+  const SearchBench& s = kWidest[state.range(0)];
+  PartSearchRequest r;
+  r.Kind = s.kind;
+  r.Form = s.form;
+  r.Fo = s.fo;
+  r.Q = s.q;
+  r.H = s.h;
+  r.ESeriesR = r.ESeriesC = 192;
+  r.RMin = kLeastResistorOhm;
+  r.RMax = kMostResistorOhm;
+  r.CMin = kLeastCapacitorF;
+  r.CMax = kMostCapacitorF;
+  r.Top = 3;
+  state.SetLabel(std::string(s.name) + " E192 x E192, every part");
+  for (auto _ : state) {
+    const PartSearchResult result = SearchPartSets(r);
+    benchmark::DoNotOptimize(result.Sets.data());
+    if (result.Problem || result.Sets.empty()) state.SkipWithError("no sets");
+  }
+}
+BENCHMARK(BM_PartSearchEveryPart)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

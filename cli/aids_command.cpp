@@ -7,12 +7,13 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
+#include "cli/parse_messages.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
 #include "engine/needed_gbw.h"
 #include "engine/part_search.h"
 #include "engine/sensitivity.h"
-#include "engine/stage_analysis.h"
+#include "engine/spread_inputs.h"
 #include "engine/stage_design.h"
 #include "engine/tolerance_spread.h"
 #include "engine/tolerance_text.h"
@@ -56,72 +57,39 @@ Json PartValuesJson(const PartSensitivities& s) {
   return PartsJson({s.R1, s.R2, s.R3, s.R4, s.C1, s.C2});
 }
 
-// The analysis's checks first, so that missing parts and stages without a result are told as the
-// window tells them.
-std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
-                                            const CommandStreams& io, int& status) {
-  status = kExitUsage;
-  const auto input = ReadStageInput(type, texts, io);
-  if (!input) return std::nullopt;
-  const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
-  if (analysis.Problem) {
-    io.Err << "corvane-cli: " << ProblemText(*analysis.Problem) << '\n';
-    status = ExitStatusFor(*analysis.Problem);
-    return std::nullopt;
-  }
-  status = kExitResult;
-  return input;
-}
-
 }  // namespace
 
 double ReadTolerance(std::string_view text) { return ParseTolerance(Utf8ToUtf16(text)); }
 
-CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& o) {
-  CLI::App* command = app.add_subcommand(
-      "search", "要求に最も近い E系列部品の組を探します (fo, Q, H の誤差の最大値が小さい順)");
-  DesignOptions& d = o.Design;
-  AddTypeOption(*command, d.Type);
-  command->add_option("--fo", d.Fo, "fo [Hz] (既定 1k)");
-  command->add_option("--q", d.Q, "Q (既定 1.0)");
-  command->add_option("--h", d.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
-  command->add_option("--z", d.Z, "参照インピーダンス [Ω] (既定 10K)");
-  command->add_option("--er", d.ESeriesR, "抵抗の E系列: 3 6 12 24 48 96 192 (既定 24)");
-  command->add_option("--ec", d.ESeriesC, "コンデンサの E系列 (既定 12)");
-  command->add_flag("--equal", d.Equal, "R1=R2, C1=C2 の組を探します");
-  command->add_option("--top", o.Top, "出力する組の数 (既定 10)")->check(CLI::Range(1, 1000));
-  command->add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
-  command->add_option("--rmax", o.RMax, "抵抗の上限 [Ω] (既定 参照Z×10)");
-  command->add_option("--cmin", o.CMin, "コンデンサの下限 [F] (既定 1p)");
-  command->add_option("--cmax", o.CMax, "コンデンサの上限 [F] (既定 10u)");
-  command->add_flag("--json", d.Json, "結果を JSON で出力します");
-  return command;
+void AddSearchOptions(CLI::App& command, SearchOptions& o) {
+  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
+  command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
+      ->check(WholeNumberBetween(1, 1000));
+  command.add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
+  command.add_option("--rmax", o.RMax, "抵抗の上限 [Ω] (既定 参照Z×10)");
+  command.add_option("--cmin", o.CMin, "コンデンサの下限 [F] (既定 1p)");
+  command.add_option("--cmax", o.CMax, "コンデンサの上限 [F] (既定 10u)");
 }
 
 int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   const DesignOptions& d = o.Design;
-  const auto seriesR = ReadESeriesChoice(d.ESeriesR);
-  const auto seriesC = ReadESeriesChoice(d.ESeriesC);
-  if (!seriesR || *seriesR == 0) {
-    return InputError(io, "--er: E系列は 3, 6, 12, 24, 48, 96, 192 のいずれかです");
-  }
-  if (!seriesC || *seriesC == 0) {
-    return InputError(io, "--ec: E系列は 3, 6, 12, 24, 48, 96, 192 のいずれかです");
-  }
+  const auto seriesR = ReadSeriesOption(d.ESeriesR, "--er", SeriesChoice::RoundedOnly, io);
+  if (!seriesR) return kExitUsage;
+  const auto seriesC = ReadSeriesOption(d.ESeriesC, "--ec", SeriesChoice::RoundedOnly, io);
+  if (!seriesC) return kExitUsage;
   PartSearchRequest request;
   request.Kind = KindFromName(d.Type);
   request.Fo = ReadEngValue(d.Fo);
   request.Q = ReadEngValue(d.Q);
-  const GainDefault gain = ApplyGainDefault(ReadEngValue(d.H));
+  const auto h = ReadGainOption(d.H, io);
+  if (!h) return kExitUsage;
+  const GainDefault gain = ApplyGainDefault(*h);
   request.H = gain.H;
   request.ReferenceZ = ReadEngValue(d.Z);
   // The design command's checks and messages, in its order.
   std::optional<ProblemId> problem = CheckDesignRequest(request.Fo, request.Q, request.ReferenceZ);
   if (!problem) problem = CheckEqualComponentQ(d.Equal, request.Q);
-  if (problem) {
-    io.Err << "corvane-cli: " << ProblemText(*problem) << '\n';
-    return ExitStatusFor(*problem);
-  }
+  if (problem) return ReportProblem(io, *problem);
   request.Form = DesignForm(request.H, d.Equal);
   request.ESeriesR = *seriesR;
   request.ESeriesC = *seriesC;
@@ -138,12 +106,10 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
 
   const PartSearchResult result = SearchPartSets(request);
   if (result.Problem) {
-    return InputError(io, "部品の範囲に E系列の値がありません (--rmin/--rmax/--cmin/--cmax)");
+    return InputError(io, Utf16ToUtf8(PartSearchProblemMessage(*result.Problem)) +
+                              " (--rmin/--rmax/--cmin/--cmax)");
   }
-  if (result.Sets.empty()) {
-    io.Err << "corvane-cli: " << ProblemText(ProblemId::NotRealisable) << '\n';
-    return kExitNoResult;
-  }
+  if (result.Sets.empty()) return ReportProblem(io, ProblemId::NotRealisable);
   const bool gainForm = request.Form != StageForm::Follower;
   if (d.Json) {
     Json json = Json::object();
@@ -206,19 +172,15 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   return kExitResult;
 }
 
-CLI::App* AddToleranceCommand(CLI::App& app, ToleranceOptions& o) {
-  CLI::App* command =
-      app.add_subcommand("tolerance", "部品の許容差による fo, Q, H のばらつきを求めます");
-  AddTypeOption(*command, o.Type);
-  AddPartOptions(*command, o.Parts);
-  command->add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
-  command->add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
-  command->add_option("--samples", o.Samples, "モンテカルロの試行数 (既定 10000)")
-      ->check(CLI::Range(1, 10000000));
-  command->add_option("--seed", o.Seed, "乱数の種 (既定 5489)");
-  command->add_option("--gbw", o.Gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
-  command->add_flag("--json", o.Json, "結果を JSON で出力します");
-  return command;
+void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
+  AddTypeOption(command, o.Type);
+  AddPartOptions(command, o.Parts);
+  command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
+  command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
+  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (1〜1000000、既定 10000)");
+  command.add_option("--seed", o.Seed, "乱数の種 (0〜18446744073709551615 の整数、既定 5489)");
+  AddGbwOption(command, o.Gbw);
+  AddJsonFlag(command, o.Json);
 }
 
 int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
@@ -237,16 +199,21 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   if (std::isnan(request.CTolerance)) {
     return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
   }
-  request.Samples = o.Samples;
-  request.Seed = o.Seed;
+  const auto samples = ParseSpreadSamples(Utf8ToUtf16(o.Samples));
+  if (!samples) {
+    return InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
+                              " までの整数を入力してください");
+  }
+  const auto seed = ParseSpreadSeed(Utf8ToUtf16(o.Seed));
+  if (!seed)
+    return InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
+  request.Samples = *samples;
+  request.Seed = *seed;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) return kExitUsage;
   request.OpAmp = *opAmp;
   const ToleranceSpread spread = CalcToleranceSpread(request);
-  if (spread.Problem) {
-    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
-    return kExitNoResult;
-  }
+  if (spread.Problem) return ReportProblem(io, ProblemId::OutOfRange);
   if (o.Json) {
     Json json = Json::object();
     json["type"] = KindName(request.Kind);
@@ -298,13 +265,10 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   return kExitResult;
 }
 
-CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityOptions& o) {
-  CLI::App* command = app.add_subcommand(
-      "sensitivity", "各部品に対する fo, Q の感度と、必要なオペアンプの利得帯域幅積を求めます");
-  AddTypeOption(*command, o.Type);
-  AddPartOptions(*command, o.Parts);
-  command->add_flag("--json", o.Json, "結果を JSON で出力します");
-  return command;
+void AddSensitivityOptions(CLI::App& command, SensitivityOptions& o) {
+  AddTypeOption(command, o.Type);
+  AddPartOptions(command, o.Parts);
+  AddJsonFlag(command, o.Json);
 }
 
 int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io) {
@@ -312,10 +276,7 @@ int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io)
   const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
   if (!input) return status;
   const StageSensitivities s = CalcSensitivities(input->Kind, input->Form, input->Parts);
-  if (!s.Valid) {
-    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
-    return kExitNoResult;
-  }
+  if (!s.Valid) return ReportProblem(io, ProblemId::OutOfRange);
   const NeededGbw gbw = CalcNeededGbws(input->Kind, input->Form, input->Parts);
   if (o.Json) {
     Json json = Json::object();

@@ -20,8 +20,8 @@ struct ToleranceOptions {
   PartTexts Parts;
   std::string RTolerance = "1%";
   std::string CTolerance = "5%";
-  int Samples = 10000;
-  std::uint64_t Seed = 5489;
+  std::string Samples = "10000";
+  std::string Seed = "5489";
   std::string Gbw;
   bool Json = false;
 };
@@ -32,9 +32,9 @@ struct SensitivityOptions {
   bool Json = false;
 };
 
-CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options);
-CLI::App* AddToleranceCommand(CLI::App& app, ToleranceOptions& options);
-CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityOptions& options);
+void AddSearchOptions(CLI::App& command, SearchOptions& options);
+void AddToleranceOptions(CLI::App& command, ToleranceOptions& options);
+void AddSensitivityOptions(CLI::App& command, SensitivityOptions& options);
 
 int RunSearchCommand(const SearchOptions& options, const CommandStreams& io);
 int RunToleranceCommand(const ToleranceOptions& options, const CommandStreams& io);

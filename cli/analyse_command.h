@@ -12,5 +12,5 @@ struct AnalyseOptions {
   bool Json = false;
 };
 
-CLI::App* AddAnalyseCommand(CLI::App& app, AnalyseOptions& options);
+void AddAnalyseOptions(CLI::App& command, AnalyseOptions& options);
 int RunAnalyseCommand(const AnalyseOptions& options, const CommandStreams& io);

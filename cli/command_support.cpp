@@ -1,9 +1,13 @@
 #include "cli/command_support.h"
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "cli/exit_codes.h"
+#include "cli/parse_messages.h"
 #include "cli/value_options.h"
+#include "engine/stage_analysis.h"
 
 std::string ProblemText(ProblemId id) {
   std::string text = Utf16ToUtf8(ProblemMessage(id));
@@ -26,9 +30,31 @@ int ExitStatusFor(ProblemId id) {
   }
 }
 
+int RunGuarded(const std::function<int()>& run, const CommandStreams& io) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    io.Err << "corvane-cli: メモリが足りません\n";
+  } catch (const std::exception& error) {
+    io.Err << "corvane-cli: " << error.what() << '\n';
+  } catch (...) {
+    io.Err << "corvane-cli: 予期しないエラーが発生しました\n";
+  }
+  return kExitNoResult;
+}
+
 int InputError(const CommandStreams& io, std::string_view message) {
   io.Err << "corvane-cli: " << message << '\n';
   return kExitUsage;
+}
+
+void WriteProblem(const CommandStreams& io, ProblemId id) {
+  io.Err << "corvane-cli: " << ProblemText(id) << '\n';
+}
+
+int ReportProblem(const CommandStreams& io, ProblemId id) {
+  WriteProblem(io, id);
+  return ExitStatusFor(id);
 }
 
 std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
@@ -41,6 +67,15 @@ std::optional<double> ReadPositiveOption(const std::string& text, std::string_vi
   return value;
 }
 
+std::optional<double> ReadGainOption(const std::string& text, const CommandStreams& io) {
+  const double value = ReadEngValue(text);
+  if (!text.empty() && !std::isfinite(value)) {
+    InputError(io, "--h: 数値を入力してください");
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io) {
   if (gbw.empty()) return OpAmpModel::Ideal();
   const auto value = ReadPositiveOption(gbw, "--gbw", io);
@@ -48,10 +83,18 @@ std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandS
   return OpAmpModel::SinglePole(*value);
 }
 
+void AddGbwOption(CLI::App& command, std::string& gbw) {
+  command.add_option("--gbw", gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
+}
+
+void AddJsonFlag(CLI::App& command, bool& json) {
+  command.add_flag("--json", json, "表の代わりに結果を JSON で出力します");
+}
+
 void AddTypeOption(CLI::App& command, std::string& type) {
   command.add_option("--type", type, "フィルタの種類: lpf または hpf")
       ->required()
-      ->check(CLI::IsMember({"lpf", "hpf"}));
+      ->check(FilterKindName());
 }
 
 FilterKind KindFromName(const std::string& type) {
@@ -67,6 +110,8 @@ void AddPartOptions(CLI::App& command, PartTexts& texts) {
   command.add_option("--r4", texts.R4, "R4 [Ω] (出力-反転入力、--r3 と共に)");
 }
 
+namespace {
+
 std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
                                          const CommandStreams& io) {
   if (texts.R3.has_value() != texts.R4.has_value()) {
@@ -76,11 +121,48 @@ std::optional<StageInput> ReadStageInput(const std::string& type, const PartText
   StageInput input;
   input.Kind = KindFromName(type);
   input.Form = texts.R3.has_value() ? StageForm::Gain : StageForm::Follower;
-  input.Parts.R1 = ReadEngValue(texts.R1);
-  input.Parts.R2 = ReadEngValue(texts.R2);
-  input.Parts.C1 = ReadEngValue(texts.C1);
-  input.Parts.C2 = ReadEngValue(texts.C2);
-  if (texts.R3) input.Parts.R3 = ReadEngValue(*texts.R3);
-  if (texts.R4) input.Parts.R4 = ReadEngValue(*texts.R4);
+  struct Part {
+    const std::string* text;
+    double StageParts::*part;
+    const char* option;
+  };
+  const Part parts[] = {{&texts.R1, &StageParts::R1, "--r1"},
+                        {&texts.R2, &StageParts::R2, "--r2"},
+                        {texts.R3 ? &*texts.R3 : nullptr, &StageParts::R3, "--r3"},
+                        {texts.R4 ? &*texts.R4 : nullptr, &StageParts::R4, "--r4"},
+                        {&texts.C1, &StageParts::C1, "--c1"},
+                        {&texts.C2, &StageParts::C2, "--c2"}};
+  for (const Part& p : parts) {
+    if (p.text == nullptr) continue;
+    const double value = ReadEngValue(*p.text);
+    // No number at all is a missing part, told as the analysis tells it. A number that no part
+    // can have is an input error; R4 alone may be 0 (a wire: unity gain).
+    const bool wire = p.part == &StageParts::R4 && value == 0;
+    if (!std::isnan(value) && !wire && !(value > 0 && std::isfinite(value))) {
+      InputError(
+          io, std::string(p.option) + (p.part == &StageParts::R4 ? ": 0 以上の値を入力してください"
+                                                                 : ": 正の値を入力してください"));
+      return std::nullopt;
+    }
+    input.Parts.*p.part = value;
+  }
   return input;
+}
+
+}  // namespace
+
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
+                                            const CommandStreams& io, int& status) {
+  status = kExitUsage;
+  const auto input = ReadStageInput(type, texts, io);
+  if (!input) return std::nullopt;
+  const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
+  if (analysis.Problem) {
+    status = ReportProblem(io, *analysis.Problem);
+    return std::nullopt;
+  }
+  status = kExitResult;
+  StageInput analysed = *input;
+  analysed.Analysis = analysis.Result;
+  return analysed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,17 +26,36 @@ std::string ProblemText(ProblemId id);
 // cannot be realised has no result (3).
 int ExitStatusFor(ProblemId id);
 
+// Runs a subcommand and stands between it and the shell: whatever it throws is written as
+// "corvane-cli: <reason>" and gives the no-result exit status, so the program never aborts.
+int RunGuarded(const std::function<int()>& run, const CommandStreams& io);
+
 // Writes "corvane-cli: <message>" on the error stream and gives the usage exit status.
 int InputError(const CommandStreams& io, std::string_view message);
+
+// Writes the problem's message as InputError does (also for a warning).
+void WriteProblem(const CommandStreams& io, ProblemId id);
+// Writes the problem's message and gives its exit status (ExitStatusFor).
+int ReportProblem(const CommandStreams& io, ProblemId id);
 
 // An option's engineering value that must be a positive finite number; nullopt when it is not
 // (reported as an input error naming the option).
 std::optional<double> ReadPositiveOption(const std::string& text, std::string_view option,
                                          const CommandStreams& io);
 
+// --h: empty text or a number (below 1 the follower, as the window reads it); nullopt
+// (reported) for text that holds no number.
+std::optional<double> ReadGainOption(const std::string& text, const CommandStreams& io);
+
 // --gbw: empty for an ideal op-amp, else a single-pole one of that gain-bandwidth product;
 // nullopt (reported) for a value that is no positive number.
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io);
+
+// --gbw, worded alike wherever a subcommand takes an op-amp.
+void AddGbwOption(CLI::App& command, std::string& gbw);
+
+// --json, worded alike in every subcommand.
+void AddJsonFlag(CLI::App& command, bool& json);
 
 // --type lpf|hpf.
 void AddTypeOption(CLI::App& command, std::string& type);
@@ -55,6 +75,10 @@ struct StageInput {
   FilterKind Kind = FilterKind::LowPass;
   StageForm Form = StageForm::Follower;
   StageParts Parts;
+  TransferParameters Analysis;  // fo, Q and H as the analysis gives them
 };
-std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
-                                         const CommandStreams& io);
+// The parts read and put through the analysis's checks, so that missing parts and stages without
+// a result are told as the window tells them. Anything wrong is reported; status is then the
+// exit status to give.
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
+                                            const CommandStreams& io, int& status);

@@ -4,21 +4,42 @@
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
-#include "engine/fp_exceptions.h"
 #include "engine/stage_design.h"
 
-CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& o) {
-  CLI::App* command = app.add_subcommand("design", "fo, Q, H から部品を設計し E系列に丸めます");
-  AddTypeOption(*command, o.Type);
-  command->add_option("--fo", o.Fo, "fo [Hz] (既定 1k)");
-  command->add_option("--q", o.Q, "Q (既定 1.0)");
-  command->add_option("--h", o.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
-  command->add_option("--z", o.Z, "参照インピーダンス [Ω] (既定 10K)");
-  command->add_option("--er", o.ESeriesR, "抵抗の E系列: 3 6 12 24 48 96 192 inf (既定 24)");
-  command->add_option("--ec", o.ESeriesC, "コンデンサの E系列 (既定 12)");
-  command->add_flag("--equal", o.Equal, "R1=R2, C1=C2 で設計します");
-  command->add_flag("--json", o.Json, "結果を JSON で出力します");
-  return command;
+namespace {
+
+std::string SeriesList(SeriesChoice series) {
+  return series == SeriesChoice::RoundedOrNone ? "3, 6, 12, 24, 48, 96, 192, inf"
+                                               : "3, 6, 12, 24, 48, 96, 192";
+}
+
+}  // namespace
+
+void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series) {
+  AddTypeOption(command, o.Type);
+  command.add_option("--fo", o.Fo, "fo [Hz] (既定 1k)");
+  command.add_option("--q", o.Q, "Q (既定 1.0)");
+  command.add_option("--h", o.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
+  command.add_option("--z", o.Z, "参照インピーダンス [Ω] (既定 10K)");
+  command.add_option("--er", o.ESeriesR, "抵抗の E系列: " + SeriesList(series) + " (既定 24)");
+  command.add_option("--ec", o.ESeriesC,
+                     "コンデンサの E系列: " + SeriesList(series) + " (既定 12)");
+  command.add_flag("--equal", o.Equal, "R1=R2, C1=C2 の形にします");
+  AddJsonFlag(command, o.Json);
+}
+
+std::optional<std::int32_t> ReadSeriesOption(const std::string& text, std::string_view option,
+                                             SeriesChoice series, const CommandStreams& io) {
+  const auto choice = ReadESeriesChoice(text);
+  if (!choice || (*choice == 0 && series == SeriesChoice::RoundedOnly)) {
+    InputError(io, std::string(option) + ": E系列は " + SeriesList(series) + " のいずれかです");
+    return std::nullopt;
+  }
+  return choice;
+}
+
+void AddDesignOptions(CLI::App& command, DesignOptions& o) {
+  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone);
 }
 
 namespace {
@@ -37,37 +58,26 @@ Json RequestJson(const DesignRequest& r, double h) {
 }  // namespace
 
 int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
-  const auto seriesR = ReadESeriesChoice(o.ESeriesR);
-  if (!seriesR)
-    return InputError(io, "--er: E系列は 3, 6, 12, 24, 48, 96, 192, inf のいずれかです");
-  const auto seriesC = ReadESeriesChoice(o.ESeriesC);
-  if (!seriesC)
-    return InputError(io, "--ec: E系列は 3, 6, 12, 24, 48, 96, 192, inf のいずれかです");
+  const auto seriesR = ReadSeriesOption(o.ESeriesR, "--er", SeriesChoice::RoundedOrNone, io);
+  if (!seriesR) return kExitUsage;
+  const auto seriesC = ReadSeriesOption(o.ESeriesC, "--ec", SeriesChoice::RoundedOrNone, io);
+  if (!seriesC) return kExitUsage;
 
   DesignRequest request;
   request.Kind = KindFromName(o.Type);
   request.Fo = ReadEngValue(o.Fo);
   request.Q = ReadEngValue(o.Q);
-  request.H = ReadEngValue(o.H);
+  const auto h = ReadGainOption(o.H, io);
+  if (!h) return kExitUsage;
+  request.H = *h;
   request.ReferenceZ = ReadEngValue(o.Z);
   request.ESeriesR = *seriesR;
   request.ESeriesC = *seriesC;
   request.EqualComponents = o.Equal;
 
-  DesignOutcome outcome;
-  try {
-    outcome = DesignStage(request);
-  } catch (const FloatingPointError& error) {
-    io.Err << "corvane-cli: " << error.what() << '\n';
-    return kExitNoResult;
-  }
-  if (outcome.Problem) {
-    io.Err << "corvane-cli: " << ProblemText(*outcome.Problem) << '\n';
-    return ExitStatusFor(*outcome.Problem);
-  }
-  for (const ProblemId warning : outcome.Warnings) {
-    io.Err << "corvane-cli: " << ProblemText(warning) << '\n';
-  }
+  const DesignOutcome outcome = DesignStage(request);
+  if (outcome.Problem) return ReportProblem(io, *outcome.Problem);
+  for (const ProblemId warning : outcome.Warnings) WriteProblem(io, warning);
 
   const TransferParameters asked{request.Fo, request.Q,
                                  outcome.Form == StageForm::EqualComponents ? kNoValue : outcome.H};

@@ -1,18 +1,10 @@
 #include "cli/json_values.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 
-namespace {
+#include "engine/number_text.h"
 
-// The shortest decimal text that reads back to the same double (std::to_chars guarantees it);
-// whole numbers come without a fraction.
-void WriteNumber(std::string& out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
+namespace {
 
 // nlohmann's own writer keeps the structure and the string escapes; the numbers are ours, since
 // its float writer does not promise the shortest text.
@@ -43,7 +35,7 @@ void Write(std::string& out, const Json& json) {
       break;
     }
     case Json::value_t::number_float:
-      WriteNumber(out, json.get<double>());
+      out += ShortestNumberText(json.get<double>());
       break;
     default:
       out += json.dump();

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/aids_command.h"
-#include "cli/analyse_command.h"
 #include "cli/command_support.h"
-#include "cli/design_command.h"
 #include "cli/exit_codes.h"
+#include "cli/parse_messages.h"
 #include "cli/program_environment.h"
-#include "cli/response_command.h"
+#include "cli/subcommands.h"
 #include "engine/fp_exceptions.h"
 
 // corvane-cli: the filter engine from a shell, one subcommand per job.
@@ -19,25 +17,19 @@ int main(int argc, char** argv) {
   SetFloatingPointExceptionMask();
 
   CLI::App app("Sallen-Key 2次フィルタの設計と解析", "corvane-cli");
-  app.set_version_flag("--version", VersionLine());
+  app.set_help_flag("-h,--help", "このヘルプを表示します");
+  app.set_version_flag("--version", VersionLine(), "版を表示します");
+  app.failure_message(ParseErrorMessage);
   app.require_subcommand(1);
 
-  DesignOptions design;
-  AnalyseOptions analyse;
-  CLI::App* designCommand = AddDesignCommand(app, design);
-  CLI::App* analyseCommand = AddAnalyseCommand(app, analyse);
-  CurveOptions response;
-  CurveOptions step;
-  CurveOptions netlist;
-  CLI::App* responseCommand = AddResponseCommand(app, response);
-  CLI::App* stepCommand = AddStepCommand(app, step);
-  CLI::App* netlistCommand = AddNetlistCommand(app, netlist);
-  SearchOptions search;
-  ToleranceOptions tolerance;
-  SensitivityOptions sensitivity;
-  CLI::App* searchCommand = AddSearchCommand(app, search);
-  CLI::App* toleranceCommand = AddToleranceCommand(app, tolerance);
-  CLI::App* sensitivityCommand = AddSensitivityCommand(app, sensitivity);
+  CommandOptions options;
+  std::vector<std::pair<CLI::App*, const Subcommand*>> commands;
+  for (const Subcommand& subcommand : Subcommands()) {
+    CLI::App* command =
+        app.add_subcommand(std::string(subcommand.Name), std::string(subcommand.Description));
+    subcommand.Add(*command, options);
+    commands.emplace_back(command, &subcommand);
+  }
 
   std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   std::vector<char*> utf8Argv;
@@ -53,13 +45,12 @@ int main(int argc, char** argv) {
   }
 
   const CommandStreams io{std::cout, std::cerr};
-  if (designCommand->parsed()) return RunDesignCommand(design, io);
-  if (analyseCommand->parsed()) return RunAnalyseCommand(analyse, io);
-  if (responseCommand->parsed()) return RunResponseCommand(response, io);
-  if (stepCommand->parsed()) return RunStepCommand(step, io);
-  if (netlistCommand->parsed()) return RunNetlistCommand(netlist, io);
-  if (searchCommand->parsed()) return RunSearchCommand(search, io);
-  if (toleranceCommand->parsed()) return RunToleranceCommand(tolerance, io);
-  if (sensitivityCommand->parsed()) return RunSensitivityCommand(sensitivity, io);
-  return kExitUsage;
+  return RunGuarded(
+      [&] {
+        for (const auto& [command, subcommand] : commands) {
+          if (command->parsed()) return subcommand->Run(options, io);
+        }
+        return kExitUsage;
+      },
+      io);
 }

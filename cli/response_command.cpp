@@ -5,11 +5,12 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
+#include "cli/parse_messages.h"
 #include "cli/value_options.h"
 #include "engine/response_csv.h"
 #include "engine/response_figures.h"
+#include "engine/response_spans.h"
 #include "engine/spice_netlist.h"
-#include "engine/stage_analysis.h"
 #include "engine/stage_response.h"
 #include "engine/step_response.h"
 
@@ -18,7 +19,7 @@ namespace {
 void AddStageOptions(CLI::App& command, CurveOptions& o) {
   AddTypeOption(command, o.Type);
   AddPartOptions(command, o.Parts);
-  command.add_option("--gbw", o.Gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
+  AddGbwOption(command, o.Gbw);
 }
 
 // A stage whose curves can be drawn, with its parts and op-amp.
@@ -31,22 +32,16 @@ struct CurveStage {
 // Reads the parts and the op-amp; reports what is wrong and gives the exit status instead.
 std::optional<CurveStage> ReadCurveStage(const CurveOptions& o, const CommandStreams& io,
                                          int& status) {
-  status = kExitUsage;
-  const auto input = ReadStageInput(o.Type, o.Parts, io);
+  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
   if (!input) return std::nullopt;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
-  if (!opAmp) return std::nullopt;
-  // The analysis's checks and messages first: missing parts, no valid stage.
-  const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
-  if (analysis.Problem) {
-    io.Err << "corvane-cli: " << ProblemText(*analysis.Problem) << '\n';
-    status = ExitStatusFor(*analysis.Problem);
+  if (!opAmp) {
+    status = kExitUsage;
     return std::nullopt;
   }
   const auto transfer = StageTransferFromParts(input->Kind, input->Form, input->Parts, *opAmp);
   if (!transfer) {
-    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
-    status = kExitNoResult;
+    status = ReportProblem(io, ProblemId::OutOfRange);
     return std::nullopt;
   }
   status = kExitResult;
@@ -83,33 +78,24 @@ void WriteFiguresJson(const CurveStage& stage, const CommandStreams& io) {
 
 }  // namespace
 
-CLI::App* AddResponseCommand(CLI::App& app, CurveOptions& o) {
-  CLI::App* command =
-      app.add_subcommand("response", "周波数特性を CSV で出力します (振幅、位相、群遅延)");
-  AddStageOptions(*command, o);
-  command->add_option("--from", o.From, "開始周波数 [Hz] (既定 fo/100)");
-  command->add_option("--to", o.To, "終了周波数 [Hz] (既定 100·fo)");
-  command->add_option("--points", o.Points, "点数 (既定 201、対数間隔)")
-      ->check(CLI::Range(1, 1000000));
-  command->add_flag("--json", o.Json, "表の代わりに特性の数値を JSON で出力します");
-  return command;
+void AddResponseOptions(CLI::App& command, CurveOptions& o) {
+  AddStageOptions(command, o);
+  command.add_option("--from", o.From, "開始周波数 [Hz] (既定 fo/100)");
+  command.add_option("--to", o.To, "終了周波数 [Hz] (既定 100·fo)");
+  command.add_option("--points", o.Points, "点数 (既定 201、対数間隔)")
+      ->check(WholeNumberBetween(1, 1000000));
+  AddJsonFlag(command, o.Json);
 }
 
-CLI::App* AddStepCommand(CLI::App& app, CurveOptions& o) {
-  CLI::App* command = app.add_subcommand("step", "ステップ応答を CSV で出力します");
-  AddStageOptions(*command, o);
-  command->add_option("--until", o.Until, "終了時刻 [s] (既定 0.1 % に収まるまで)");
-  command->add_option("--points", o.Points, "点数 (既定 1001、等間隔)")
-      ->check(CLI::Range(1, 1000000));
-  command->add_flag("--json", o.Json, "表の代わりに特性の数値を JSON で出力します");
-  return command;
+void AddStepOptions(CLI::App& command, CurveOptions& o) {
+  AddStageOptions(command, o);
+  command.add_option("--until", o.Until, "終了時刻 [s] (既定 0.1 % に収まるまで)");
+  command.add_option("--points", o.Points, "点数 (既定 1001、等間隔)")
+      ->check(WholeNumberBetween(1, 1000000));
+  AddJsonFlag(command, o.Json);
 }
 
-CLI::App* AddNetlistCommand(CLI::App& app, CurveOptions& o) {
-  CLI::App* command = app.add_subcommand("netlist", "SPICE ネットリストを出力します");
-  AddStageOptions(*command, o);
-  return command;
-}
+void AddNetlistOptions(CLI::App& command, CurveOptions& o) { AddStageOptions(command, o); }
 
 int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
@@ -119,9 +105,9 @@ int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
     WriteFiguresJson(*stage, io);
     return kExitResult;
   }
-  const double fo = stage->Transfer.NominalFoHz();
-  double from = fo / 100;
-  double to = fo * 100;
+  const FrequencySpan span = DefaultSweepSpan(stage->Transfer);
+  double from = span.FromHz;
+  double to = span.ToHz;
   if (!o.From.empty()) {
     const auto value = ReadPositiveOption(o.From, "--from", io);
     if (!value) return kExitUsage;
@@ -136,8 +122,15 @@ int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
     return InputError(io, "--from は --to より小さくしてください");
   }
   const int points = o.Points > 0 ? o.Points : kDefaultSweepPoints;
-  const std::vector<double> frequencies = LogSpacedFrequencies(from, to, points);
-  io.Out << ResponseCsv(SweepResponse(stage->Transfer, frequencies));
+  const std::vector<ResponsePoint> sweep =
+      SweepResponse(stage->Transfer, LogSpacedFrequencies(from, to, points));
+  if (!AllFinite(sweep)) {
+    // A span the user chose is refused; the default span of a stage that gives no numbers there
+    // has no result.
+    if (o.From.empty() && o.To.empty()) return ReportProblem(io, ProblemId::OutOfRange);
+    return InputError(io, "--from/--to: この範囲では特性を数値で表せません");
+  }
+  io.Out << ResponseCsv(sweep);
   return kExitResult;
 }
 
@@ -149,17 +142,19 @@ int RunStepCommand(const CurveOptions& o, const CommandStreams& io) {
     WriteFiguresJson(*stage, io);
     return kExitResult;
   }
-  double until = DefaultStepDurationS(stage->Transfer);
+  double until = DefaultStepSpanS(stage->Transfer);
   if (!o.Until.empty()) {
     const auto value = ReadPositiveOption(o.Until, "--until", io);
     if (!value) return kExitUsage;
     until = *value;
-  } else if (std::isnan(until)) {
-    // An unstable stage never settles: show twenty periods of its fo.
-    until = 20 / stage->Transfer.NominalFoHz();
   }
   const int points = o.Points > 0 ? o.Points : kDefaultStepPoints;
-  io.Out << StepCsv(StepResponse(stage->Transfer, until, points));
+  const std::vector<StepPoint> step = StepResponse(stage->Transfer, until, points);
+  if (!AllFinite(step)) {
+    if (o.Until.empty()) return ReportProblem(io, ProblemId::OutOfRange);
+    return InputError(io, "--until: この範囲では応答を数値で表せません");
+  }
+  io.Out << StepCsv(step);
   return kExitResult;
 }
 
@@ -169,10 +164,7 @@ int RunNetlistCommand(const CurveOptions& o, const CommandStreams& io) {
   if (!stage) return status;
   const auto netlist =
       SpiceNetlist(stage->Input.Kind, stage->Input.Form, stage->Input.Parts, stage->OpAmp);
-  if (!netlist) {
-    io.Err << "corvane-cli: " << ProblemText(ProblemId::OutOfRange) << '\n';
-    return kExitNoResult;
-  }
+  if (!netlist) return ReportProblem(io, ProblemId::OutOfRange);
   io.Out << *netlist;
   return kExitResult;
 }

@@ -16,9 +16,9 @@ struct CurveOptions {
   bool Json = false;
 };
 
-CLI::App* AddResponseCommand(CLI::App& app, CurveOptions& options);
-CLI::App* AddStepCommand(CLI::App& app, CurveOptions& options);
-CLI::App* AddNetlistCommand(CLI::App& app, CurveOptions& options);
+void AddResponseOptions(CLI::App& command, CurveOptions& options);
+void AddStepOptions(CLI::App& command, CurveOptions& options);
+void AddNetlistOptions(CLI::App& command, CurveOptions& options);
 
 int RunResponseCommand(const CurveOptions& options, const CommandStreams& io);
 int RunStepCommand(const CurveOptions& options, const CommandStreams& io);

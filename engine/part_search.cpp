@@ -576,32 +576,101 @@ bool RanksBefore(const PartSet& a, const PartSet& b) {
   return RatingBefore(a.Error, a.ErrorSum, a.Parts, b.Error, b.ErrorSum, b.Parts);
 }
 
-PartSearchResult SearchPartSets(const PartSearchRequest& request) {
-  PartSearchResult result;
+namespace {
+
+struct SearchRanges {
+  double rMin;
+  double rMax;
+};
+
+SearchRanges ResistorRange(const PartSearchRequest& r) {
+  return {std::isnan(r.RMin) ? r.ReferenceZ / 10 : r.RMin,
+          std::isnan(r.RMax) ? r.ReferenceZ * 10 : r.RMax};
+}
+
+bool Within(double x, double lo, double hi) { return lo <= x && x <= hi; }
+
+// Whether target lies within [lo, hi] widened by the reach factor.
+bool Reachable(double target, double lo, double hi) {
+  return target >= lo / kReachFactor && target <= hi * kReachFactor;
+}
+
+// Whether any set of the given series values can come near the request. fo depends on the
+// product of the parts alone; a follower's Q on the ratios, 1/Q = g (p + 1/p) for a low-pass
+// and (g + 1/g) / p for a high-pass (p = sqrt(R2/R1), g = sqrt(C2/C1)); the gain form's H is
+// 1 + R4/R3. A gain form's Q is not bounded: it grows without end towards the edge of
+// stability.
+bool TargetWithinReach(const PartSearchRequest& r, double rLo, double rHi, double cLo, double cHi) {
+  if (!Reachable(r.Fo, 1 / (kTwoPi * rHi * cHi), 1 / (kTwoPi * rLo * cLo))) return false;
+  const double p = std::sqrt(rHi / rLo);
+  const double g = std::sqrt(cHi / cLo);
+  if (r.Form == StageForm::Follower) {
+    const double qLo =
+        r.Kind == FilterKind::LowPass ? 1 / (g * (p + 1 / p)) : 1 / (p * (g + 1 / g));
+    const double qHi = r.Kind == FilterKind::LowPass ? g / 2 : p / 2;
+    if (!Reachable(r.Q, qLo, qHi)) return false;
+  }
+  if (r.Form == StageForm::Gain && !Reachable(r.H, 1 + rLo / rHi, 1 + rHi / rLo)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<PartSearchProblem> CheckPartSearchRequest(const PartSearchRequest& request) {
   const bool gainOk =
       request.Form != StageForm::Gain || (request.H > 1 && std::isfinite(request.H));
   if (!PositiveNumber(request.Fo) || !PositiveNumber(request.Q) || !gainOk || request.Top < 1) {
-    result.Problem = PartSearchProblem::InvalidTarget;
-    return result;
+    return PartSearchProblem::InvalidTarget;
   }
   if (!IsStandardESeries(request.ESeriesR) || !IsStandardESeries(request.ESeriesC)) {
-    result.Problem = PartSearchProblem::InvalidSeries;
-    return result;
+    return PartSearchProblem::InvalidSeries;
   }
-  if (!PositiveNumber(request.ReferenceZ)) {
-    result.Problem = PartSearchProblem::InvalidRange;
-    return result;
+  if (!PositiveNumber(request.ReferenceZ)) return PartSearchProblem::InvalidRange;
+  const SearchRanges ranges = ResistorRange(request);
+  if (!(ranges.rMin <= ranges.rMax) || !(request.CMin <= request.CMax)) {
+    return PartSearchProblem::InvalidRange;
   }
-  const double rMin = std::isnan(request.RMin) ? request.ReferenceZ / 10 : request.RMin;
-  const double rMax = std::isnan(request.RMax) ? request.ReferenceZ * 10 : request.RMax;
-  std::vector<double> resistors = SeriesValuesInRange(request.ESeriesR, rMin, rMax);
-  std::vector<double> capacitors =
+  if (!Within(ranges.rMin, kLeastResistorOhm, kMostResistorOhm) ||
+      !Within(ranges.rMax, kLeastResistorOhm, kMostResistorOhm) ||
+      !Within(request.CMin, kLeastCapacitorF, kMostCapacitorF) ||
+      !Within(request.CMax, kLeastCapacitorF, kMostCapacitorF)) {
+    return PartSearchProblem::RangeBeyondParts;
+  }
+  const std::vector<double> resistors =
+      SeriesValuesInRange(request.ESeriesR, ranges.rMin, ranges.rMax);
+  const std::vector<double> capacitors =
       SeriesValuesInRange(request.ESeriesC, request.CMin, request.CMax);
-  if (resistors.empty() || capacitors.empty()) {
-    result.Problem = PartSearchProblem::InvalidRange;
-    return result;
+  if (resistors.empty() || capacitors.empty()) return PartSearchProblem::InvalidRange;
+  if (!TargetWithinReach(request, resistors.front(), resistors.back(), capacitors.front(),
+                         capacitors.back())) {
+    return PartSearchProblem::OutOfReach;
   }
-  Search search(request, std::move(resistors), std::move(capacitors));
+  return std::nullopt;
+}
+
+PartSearchResult SearchPartSets(const PartSearchRequest& request) {
+  PartSearchResult result;
+  result.Problem = CheckPartSearchRequest(request);
+  if (result.Problem) return result;
+  const SearchRanges ranges = ResistorRange(request);
+  Search search(request, SeriesValuesInRange(request.ESeriesR, ranges.rMin, ranges.rMax),
+                SeriesValuesInRange(request.ESeriesC, request.CMin, request.CMax));
   result.Sets = search.Run();
   return result;
+}
+
+std::u16string_view PartSearchProblemMessage(PartSearchProblem problem) {
+  switch (problem) {
+    case PartSearchProblem::InvalidTarget:
+      return u"fo, Q は正の値、利得のある形の H は 1 より大きい値で指定してください";
+    case PartSearchProblem::InvalidSeries:
+      return u"E系列は 3, 6, 12, 24, 48, 96, 192 のいずれかです";
+    case PartSearchProblem::InvalidRange:
+      return u"部品の範囲に E系列の値がありません";
+    case PartSearchProblem::RangeBeyondParts:
+      return u"部品の範囲は抵抗 0.1Ω〜1GΩ、コンデンサ 0.1pF〜1F の内側で指定してください";
+    case PartSearchProblem::OutOfReach:
+      return u"部品の範囲の組み合わせでは要求の fo, Q, H に近づけません";
+  }
+  return u"";
 }

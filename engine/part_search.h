@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/filter_types.h"
@@ -50,10 +51,22 @@ struct PartSet {
   double ErrorSum = kNoValue;  // the sum of the |errors| that count, fo, Q, H in that order
 };
 
+// The parts that exist: the ranges a search may take its values from.
+inline constexpr double kLeastResistorOhm = 0.1;
+inline constexpr double kMostResistorOhm = 1e9;
+inline constexpr double kLeastCapacitorF = 0.1e-12;
+inline constexpr double kMostCapacitorF = 1;
+
+// How far beyond what the ranges can give a target may lie and still be searched for: a factor
+// of 1.1 (10 %) past the reachable fo, Q (followers) or H (gain form).
+inline constexpr double kReachFactor = 1.1;
+
 enum class PartSearchProblem {
-  InvalidTarget,  // fo or Q not a positive number, a gain form's H not above 1, Top below 1
-  InvalidSeries,  // a series number that is not one of 3, 6, ..., 192
-  InvalidRange,   // a range that is empty or holds no series value, or a bad reference impedance
+  InvalidTarget,     // fo or Q not a positive number, a gain form's H not above 1, Top below 1
+  InvalidSeries,     // a series number that is not one of 3, 6, ..., 192
+  InvalidRange,      // a range that is empty or holds no series value, or a bad reference impedance
+  RangeBeyondParts,  // a range reaching past the parts that exist (kLeast…, kMost…)
+  OutOfReach,        // no set within the ranges comes near the target fo, Q or H
 };
 
 struct PartSearchResult {
@@ -62,6 +75,12 @@ struct PartSearchResult {
 };
 
 PartSearchResult SearchPartSets(const PartSearchRequest& request);
+
+// The message of a problem, as the user sees it.
+std::u16string_view PartSearchProblemMessage(PartSearchProblem problem);
+
+// The checks SearchPartSets makes before it searches, in its order; the first that fails.
+std::optional<PartSearchProblem> CheckPartSearchRequest(const PartSearchRequest& request);
 
 // The set as the search rates it: analysed with AnalyseStage, errors against the request. Error
 // is NaN when the parts give no valid stage.

@@ -14,3 +14,8 @@ std::string ResponseCsv(std::span<const ResponsePoint> points);
 
 // time_s,output
 std::string StepCsv(std::span<const StepPoint> points);
+
+// Whether every number of the points is finite: a curve with a NaN or an infinity is no data to
+// write.
+bool AllFinite(std::span<const ResponsePoint> points);
+bool AllFinite(std::span<const StepPoint> points);

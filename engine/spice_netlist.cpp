@@ -1,11 +1,11 @@
 #include "engine/spice_netlist.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
+#include "engine/number_text.h"
+#include "engine/response_spans.h"
 #include "engine/stage_response.h"
-#include "engine/step_response.h"
 
 namespace {
 
@@ -34,22 +34,15 @@ const char* FormName(StageForm form) {
 
 }  // namespace
 
-std::string ShortestNumberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
   SpiceAnalyses a;
   const double fo = transfer.NominalFoHz();
-  const double span = std::pow(10.0, kDefaultSweepDecadesEachSide);
-  a.AcFromHz = fo / span;
-  a.AcToHz = fo * span;
+  const FrequencySpan sweep = DefaultSweepSpan(transfer);
+  a.AcFromHz = sweep.FromHz;
+  a.AcToHz = sweep.ToHz;
   a.AcPointsPerDecade =
       (kDefaultSweepPoints - 1) / static_cast<int>(2 * kDefaultSweepDecadesEachSide);
-  double stop = DefaultStepDurationS(transfer);
-  if (!std::isfinite(stop)) stop = 20 / fo;
+  const double stop = DefaultStepSpanS(transfer);
   a.TranStopS = stop;
   a.TranStepS = stop / kPrintSteps;
   // At least 100 steps a period of the fastest ringing (the pole pair's fo at the most).

@@ -25,9 +25,9 @@ struct SpiceAnalyses {
   double StepRiseS = 0;     // the input's rise from 0 to 1 V
 };
 
-// Sized for the stage: the default sweep (fo/100 to 100·fo, 50 points a decade: 201 points), and
-// the transient over the default step duration (20 periods of fo when the stage is unstable),
-// with a time step fine enough for its ringing.
+// Sized for the stage: the default sweep (DefaultSweepSpan, 50 points a decade: 201 points), and
+// the transient over the default step span (DefaultStepSpanS), with a time step fine enough for
+// its ringing.
 SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer);
 
 // The deck with the given analyses. Nothing when the parts or the op-amp model give no stage.
@@ -37,6 +37,3 @@ std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const S
 // The deck with analyses sized for the stage.
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
                                         const OpAmpModel& opAmp);
-
-// The shortest text that reads back to the same double ("2.2e-08", "10000").
-std::string ShortestNumberText(double value);

@@ -80,7 +80,6 @@ std::vector<double> LogSpacedFrequencies(double fromHz, double toHz, int count) 
 }
 
 std::vector<double> DefaultSweepFrequencies(const StageTransfer& transfer) {
-  const double fo = transfer.NominalFoHz();
-  const double span = std::pow(10.0, kDefaultSweepDecadesEachSide);
-  return LogSpacedFrequencies(fo / span, fo * span, kDefaultSweepPoints);
+  const FrequencySpan span = DefaultSweepSpan(transfer);
+  return LogSpacedFrequencies(span.FromHz, span.ToHz, kDefaultSweepPoints);
 }

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/response_spans.h"
 #include "engine/stage_transfer.h"
 
 // The frequency response of a stage: magnitude, phase and group delay at given frequencies.
@@ -14,8 +15,7 @@ struct ResponsePoint {
   double GroupDelayS = 0;  // −dφ/dω
 };
 
-// The default sweep: fo/100 to 100·fo, 201 points spaced evenly on a log scale.
-inline constexpr double kDefaultSweepDecadesEachSide = 2;
+// The default sweep: DefaultSweepSpan, 201 points spaced evenly on a log scale.
 inline constexpr int kDefaultSweepPoints = 201;
 
 // The response at one frequency. The phase lies on the branch that is continuous from DC and

@@ -26,7 +26,7 @@ std::optional<ToleranceProblem> CheckRequest(const ToleranceRequest& r) {
   if (!(r.RTolerance >= 0 && r.RTolerance < 1 && r.CTolerance >= 0 && r.CTolerance < 1)) {
     return ToleranceProblem::InvalidTolerance;
   }
-  if (r.Samples < 1) return ToleranceProblem::InvalidSamples;
+  if (r.Samples < 1 || r.Samples > kMostSpreadSamples) return ToleranceProblem::InvalidSamples;
   if (!StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp)) return ToleranceProblem::InvalidParts;
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/filter_types.h"
+#include "engine/spread_inputs.h"
 #include "engine/tolerance_box.h"
 
 // The spread of fo, Q and H when every part lies anywhere within its tolerance: a Monte Carlo run
@@ -53,7 +54,7 @@ inline constexpr double kSpreadHighPoint = 0.995;
 enum class ToleranceProblem {
   InvalidParts,      // the nominal parts give no valid stage
   InvalidTolerance,  // a tolerance negative or not below 1
-  InvalidSamples,    // fewer than one sample
+  InvalidSamples,    // fewer than one sample or more than kMostSpreadSamples
 };
 
 struct ToleranceSpread {

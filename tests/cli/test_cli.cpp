@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/command_support.h"
+#include "cli/exit_codes.h"
 #include "engine/fp_exceptions.h"
 #include "engine/needed_gbw.h"
 #include "engine/part_search.h"
@@ -38,8 +44,28 @@ namespace {
 struct CliCase {
   int exitStatus;
   std::string args;
-  std::string output;  // without the line end; empty: no output
+  std::string errors;  // the error stream, "\n" between lines, without the last line end
+  std::string output;  // without the last line end ("\n" between CSV lines); empty: no output
 };
+
+// The table's "\n" as a line end.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A table's standard output: JSON as written (its own escapes stay), CSV lines with "\n".
+std::string OutputField(const std::string& text) {
+  return !text.empty() && text[0] == '{' ? text : Unescaped(text);
+}
 
 std::vector<CliCase> ReadCases() {
   std::ifstream in(CORVANE_CLI_CASES);
@@ -49,8 +75,10 @@ std::vector<CliCase> ReadCases() {
     if (line.empty() || line[0] == '#') continue;
     const auto first = line.find('|');
     const auto second = line.find('|', first + 1);
+    const auto third = line.find('|', second + 1);
     cases.push_back({std::stoi(line.substr(0, first)), line.substr(first + 1, second - first - 1),
-                     line.substr(second + 1)});
+                     Unescaped(line.substr(second + 1, third - second - 1)),
+                     OutputField(line.substr(third + 1))});
   }
   return cases;
 }
@@ -234,6 +262,22 @@ void ExpectEngineFigures(const nlohmann::json& json) {
   ExpectNumber(j["settling_time_s"], f.SettlingTimeS, "settling");
 }
 
+// Whether the text holds "nan" or "inf" (any case, any sign) as a word of its own: what a
+// non-finite double prints as.
+bool HasNonNumber(const std::string& text) {
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+    word.clear();
+  }
+  return false;
+}
+
 class CommandLine : public testing::TestWithParam<CliCase> {
  protected:
   void SetUp() override { SetFloatingPointExceptionMask(); }
@@ -243,7 +287,9 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   const CliCase& c = GetParam();
   const ProgramRun run = RunProgram(c.args);
   EXPECT_EQ(run.status, c.exitStatus) << run.err;
+  EXPECT_EQ(run.err, c.errors.empty() ? std::string() : c.errors + "\n");
   EXPECT_EQ(run.out, c.output.empty() ? std::string() : c.output + "\n");
+  EXPECT_FALSE(HasNonNumber(run.out)) << run.out;
   if (c.exitStatus != 0) {
     EXPECT_FALSE(run.err.empty()) << "a failure must say why";
     return;
@@ -366,6 +412,38 @@ TEST(CommandLineText, VersionAndHelp) {
   const ProgramRun help = RunProgram("design --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--equal"), std::string::npos);
+}
+
+// Whatever a subcommand lets through becomes a message and the no-result status, never an abort.
+TEST(CommandLineGuard, TurnsWhatARunThrowsIntoAMessageAndStatus3) {
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"floating-point error",
+       []() -> int { throw FloatingPointError("浮動小数点演算エラー: オーバーフロー (overflow)"); },
+       "corvane-cli: 浮動小数点演算エラー: オーバーフロー (overflow)\n"},
+      {"out of memory", []() -> int { throw std::bad_alloc(); },
+       "corvane-cli: メモリが足りません\n"},
+      {"other exception", []() -> int { throw std::out_of_range("index 7"); },
+       "corvane-cli: index 7\n"},
+      {"no exception class", []() -> int { throw 42; },
+       "corvane-cli: 予期しないエラーが発生しました\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunGuarded(c.run, {out, err}), kExitNoResult);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunGuarded([] { return kExitUsage; }, {out, err}), kExitUsage);
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -193,17 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SearchCase{"lpf_follower_butterworth", kLp, kFollower, 10e3, 0.7071, 1, true},
                     SearchCase{"lpf_follower_low_q", kLp, kFollower, 22e3, 0.3, 1, true},
                     SearchCase{"hpf_follower_bessel", kHp, kFollower, 15e3, 0.5773, 1, true},
-                    SearchCase{"hpf_follower_high_q", kHp, kFollower, 6e3, 2.5, 1, true},
+                    SearchCase{"hpf_follower_high_q", kHp, kFollower, 6e3, 1.7, 1, true},
                     SearchCase{"lpf_gain", kLp, kGain, 12e3, 1.3, 2.2, true},
                     SearchCase{"hpf_gain_every_pair", kHp, kGain, 9e3, 0.9, 1.6, false},
                     SearchCase{"hpf_gain_high_q", kHp, kGain, 30e3, 8, 3.5, true},
                     SearchCase{"lpf_equal", kLp, kEqual, 20e3, 0.7071, 1, true},
                     SearchCase{"hpf_equal_high_q", kHp, kEqual, 8e3, 5, 1, true},
-                    // Out of reach of the parts: fo far above what they give.
-                    SearchCase{"lpf_follower_out_of_reach", kLp, kFollower, 10e6, 0.7, 1, true},
-                    // Out of reach the other way: the largest parts give too high an fo.
-                    SearchCase{"hpf_gain_below_reach", kHp, kGain, 300, 0.7, 2, true},
-                    SearchCase{"lpf_equal_below_reach", kLp, kEqual, 300, 2, 1, true}),
+                    // Just out of reach of the parts (the highest fo they give is 159 kHz, the
+                    // lowest 1.59 kHz), yet within the reach factor.
+                    SearchCase{"lpf_follower_out_of_reach", kLp, kFollower, 170e3, 0.45, 1, true},
+                    SearchCase{"hpf_gain_below_reach", kHp, kGain, 1.5e3, 0.7, 2, true},
+                    SearchCase{"lpf_equal_below_reach", kLp, kEqual, 1.5e3, 2, 1, true}),
     [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
 
 TEST(PartSearch, RejectsRequestsItCannotSearch) {
@@ -247,6 +247,8 @@ TEST(PartSearch, GivesEverySetWhenTheRangesHoldFewerThanAskedFor) {
   r.RMax = 5.6e3;
   r.CMin = 10e-9;
   r.CMax = 15e-9;
+  r.Fo = 2e3;  // within the fo (1.89 kHz to 3.39 kHz) and Q (up to 0.61) these parts give
+  r.Q = 0.6;
   r.Top = 100;
   const PartSearchResult got = SearchPartSets(r);
   ASSERT_EQ(got.Sets.size(), 16u);  // two values for each of R1, R2, C1, C2
@@ -258,6 +260,73 @@ TEST(PartSearch, GivesEverySetWhenTheRangesHoldFewerThanAskedFor) {
     for (const double x : {s.Parts.R1, s.Parts.R2}) {
       EXPECT_GE(x, 470.0);
       EXPECT_LE(x, 47e3);
+    }
+  }
+}
+
+// Ranges past the parts that exist, and targets that no set within the ranges comes near, are
+// refused before any search: such requests used to run for minutes with growing memory.
+TEST(PartSearch, RefusesRangesBeyondThePartsAndTargetsOutOfReach) {
+  struct Case {
+    const char* name;
+    void (*change)(PartSearchRequest&);
+    std::optional<PartSearchProblem> problem;
+  };
+  const Case cases[] = {
+      {"default request", [](PartSearchRequest&) {}, std::nullopt},
+      {"every part that exists, E192",
+       [](PartSearchRequest& r) {
+         r.ESeriesR = r.ESeriesC = 192;
+         r.RMin = kLeastResistorOhm;
+         r.RMax = kMostResistorOhm;
+         r.CMin = kLeastCapacitorF;
+         r.CMax = kMostCapacitorF;
+       },
+       std::nullopt},
+      {"resistors below 0.1 ohm", [](PartSearchRequest& r) { r.RMin = 0.05; },
+       PartSearchProblem::RangeBeyondParts},
+      {"resistors above 1 Gohm", [](PartSearchRequest& r) { r.RMax = 2e9; },
+       PartSearchProblem::RangeBeyondParts},
+      {"capacitors below 0.1 pF", [](PartSearchRequest& r) { r.CMin = 1e-14; },
+       PartSearchProblem::RangeBeyondParts},
+      {"capacitors above 1 F", [](PartSearchRequest& r) { r.CMax = 10; },
+       PartSearchProblem::RangeBeyondParts},
+      {"whole double range",
+       [](PartSearchRequest& r) {
+         r.RMin = r.CMin = 1e-300;
+         r.RMax = r.CMax = 1e300;
+       },
+       PartSearchProblem::RangeBeyondParts},
+      {"fo far above", [](PartSearchRequest& r) { r.Fo = 1e20; }, PartSearchProblem::OutOfReach},
+      {"fo far below", [](PartSearchRequest& r) { r.Fo = 1e-3; }, PartSearchProblem::OutOfReach},
+      {"follower Q far above", [](PartSearchRequest& r) { r.Q = 1e7; },
+       PartSearchProblem::OutOfReach},
+      {"high-pass follower Q far below",
+       [](PartSearchRequest& r) {
+         r.Kind = FilterKind::HighPass;
+         r.Q = 1e-6;  // the least these ranges give is 3e-5
+       },
+       PartSearchProblem::OutOfReach},
+      {"gain H far above",
+       [](PartSearchRequest& r) {
+         r.Form = StageForm::Gain;
+         r.H = 1e6;
+       },
+       PartSearchProblem::OutOfReach},
+      {"gain H just within reach",
+       [](PartSearchRequest& r) {
+         r.Form = StageForm::Gain;
+         r.H = 101 * 1.05;  // R4/R3 reaches 100 with the default ranges
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartSearchRequest r;
+    c.change(r);
+    EXPECT_EQ(CheckPartSearchRequest(r), c.problem);
+    if (c.problem) {
+      EXPECT_EQ(SearchPartSets(r).Problem, c.problem);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/number_text.h"
 #include "engine/spice_netlist.h"
 #include "engine/stage_transfer.h"
 

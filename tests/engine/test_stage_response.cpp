@@ -14,6 +14,8 @@
 #include "engine/calc_state.h"
 #include "engine/fp_exceptions.h"
 #include "engine/response_figures.h"
+#include "engine/response_spans.h"
+#include "engine/spice_netlist.h"
 #include "engine/stage_response.h"
 #include "engine/stage_transfer.h"
 #include "engine/step_response.h"
@@ -305,6 +307,35 @@ TEST(StageTransferParts, UnstableStageHasACurveButNoStep) {
   EXPECT_FALSE(figures.Stable);
   EXPECT_TRUE(std::isnan(figures.OvershootPercent));
   EXPECT_TRUE(std::isnan(figures.SettlingTimeS));
+}
+
+// The default spans: two decades either side of fo for the sweep; for the step, the settled span
+// of a stable stage and twenty periods of fo for an unstable one. The netlist's analyses are
+// sized from the same spans.
+TEST(StageTransferParts, DefaultSpansAreSharedByTheSweepStepAndNetlist) {
+  const Stage stages[] = {
+      {"stable", Lpf, Follower, {10 * k, 10 * k, kNoValue, kNoValue, 22 * n, 10 * n}},
+      {"unstable", Lpf, Equal, {10 * k, 10 * k, 10 * k, 25 * k, 10 * n, 10 * n}},
+  };
+  for (const Stage& s : stages) {
+    SCOPED_TRACE(s.name);
+    const auto t = StageTransferFromParts(s.kind, s.form, s.parts, OpAmpModel::Ideal());
+    ASSERT_TRUE(t.has_value());
+    const double fo = t->NominalFoHz();
+    const FrequencySpan sweep = DefaultSweepSpan(*t);
+    EXPECT_DOUBLE_EQ(sweep.FromHz, fo / 100);
+    EXPECT_DOUBLE_EQ(sweep.ToHz, fo * 100);
+    const std::vector<double> f = DefaultSweepFrequencies(*t);
+    EXPECT_EQ(f.front(), sweep.FromHz);
+    EXPECT_EQ(f.back(), sweep.ToHz);
+    const double step = DefaultStepSpanS(*t);
+    EXPECT_EQ(step, t->Stable ? DefaultStepDurationS(*t) : 20 / fo);
+    EXPECT_TRUE(std::isfinite(step) && step > 0);
+    const SpiceAnalyses a = SizeSpiceAnalyses(*t);
+    EXPECT_EQ(a.AcFromHz, sweep.FromHz);
+    EXPECT_EQ(a.AcToHz, sweep.ToHz);
+    EXPECT_EQ(a.TranStopS, step);
+  }
 }
 
 // ---- Figures of the requested second-order response, against their closed forms ----

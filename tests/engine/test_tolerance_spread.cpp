@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/spread_inputs.h"
 #include "engine/stage_analysis.h"
 #include "engine/stage_transfer.h"
 #include "engine/tolerance_box.h"
@@ -150,12 +153,57 @@ TEST(ToleranceSpread, RejectsBadRequests) {
   r.CTolerance = 1;
   EXPECT_EQ(CalcToleranceSpread(r).Problem, ToleranceProblem::InvalidTolerance);
   r.CTolerance = 0.05;
-  r.Samples = 0;
-  EXPECT_EQ(CalcToleranceSpread(r).Problem, ToleranceProblem::InvalidSamples);
+  for (const std::int32_t samples : {0, -1, kMostSpreadSamples + 1}) {
+    r.Samples = samples;
+    EXPECT_EQ(CalcToleranceSpread(r).Problem, ToleranceProblem::InvalidSamples) << samples;
+  }
   r.Samples = 10;
   r.Parts.C2 = kNoValue;
   EXPECT_EQ(CalcToleranceSpread(r).Problem, ToleranceProblem::InvalidParts);
   EXPECT_TRUE(DrawSampleParts(r).empty());
+}
+
+// The seed and the sample count as typed: digits only, within their limits; a sign, a fraction,
+// an exponent or a value one past the limit is refused rather than wrapped or clamped.
+TEST(SpreadInputs, SeedAndSampleCountAreDigitsWithinTheirLimits) {
+  struct SeedCase {
+    std::u16string_view text;
+    std::optional<std::uint64_t> seed;
+  };
+  const SeedCase seeds[] = {
+      {u"0", 0},
+      {u"5489", 5489},
+      {u" 42 ", 42},
+      {u"18446744073709551615", 18446744073709551615u},
+      {u"18446744073709551616", std::nullopt},
+      {u"123456789012345678901234567890", std::nullopt},
+      {u"-1", std::nullopt},
+      {u"+1", std::nullopt},
+      {u"1e3", std::nullopt},
+      {u"1.0", std::nullopt},
+      {u"", std::nullopt},
+      {u"0x10", std::nullopt},
+  };
+  for (const SeedCase& c : seeds) {
+    EXPECT_EQ(ParseSpreadSeed(c.text), c.seed) << std::string(c.text.begin(), c.text.end());
+  }
+  struct SamplesCase {
+    std::u16string_view text;
+    std::optional<std::int32_t> samples;
+  };
+  const SamplesCase counts[] = {
+      {u"1", 1},
+      {u"1000000", kMostSpreadSamples},
+      {u"1000001", std::nullopt},
+      {u"0", std::nullopt},
+      {u"-5", std::nullopt},
+      {u"10000000000", std::nullopt},
+      {u"2.5", std::nullopt},
+      {u"", std::nullopt},
+  };
+  for (const SamplesCase& c : counts) {
+    EXPECT_EQ(ParseSpreadSamples(c.text), c.samples) << std::string(c.text.begin(), c.text.end());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,7 +99,7 @@ double StepSpanS(const TResponseStage& stage) {
   double span = DefaultStepDurationS(stage.Result);
   if (stage.Request) span = std::max(span, DefaultStepDurationS(*stage.Request));
   // An unstable stage never settles: twenty periods show it growing.
-  if (!std::isfinite(span) || !(span > 0)) span = 20 / stage.Result.NominalFoHz();
+  if (!std::isfinite(span) || !(span > 0)) span = DefaultStepSpanS(stage.Result);
   return span;
 }
 

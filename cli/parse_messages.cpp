@@ -1,0 +1,77 @@
+#include "cli/parse_messages.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "cli/subcommands.h"
+
+namespace {
+
+// The text after the first occurrence of `marker`, or empty.
+std::string After(const std::string& text, std::string_view marker) {
+  const auto at = text.find(marker);
+  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+// The text before the first occurrence of `marker`, or all of it.
+std::string Before(const std::string& text, std::string_view marker) {
+  return text.substr(0, text.find(marker));
+}
+
+std::string Translated(const CLI::Error& error) {
+  const std::string name = error.get_name();
+  const std::string text = error.what();
+  if (name == "RequiredError") {
+    if (text.rfind("A subcommand", 0) == 0) {
+      std::string names;
+      for (const Subcommand& subcommand : Subcommands()) {
+        names += (names.empty() ? "" : ", ") + std::string(subcommand.Name);
+      }
+      return "サブコマンドを指定してください (" + names + ")";
+    }
+    return Before(text, " is required") + " を指定してください";
+  }
+  if (name == "ArgumentMismatch") {
+    const std::string option = text.find(':') != std::string::npos
+                                   ? Before(text, ":")
+                                   : Before(After(text, " arguments to "), ",");
+    return option + " には値を一つ指定してください";
+  }
+  // A subcommand's ExtrasError carries the subcommand's name, not its class.
+  if (text.find(" not expected: ") != std::string::npos) {
+    return "解釈できない引数があります: " + After(text, "expected: ");
+  }
+  if (name == "ConversionError") return "値を読めません: " + After(text, "convert: ");
+  // Our own checks already speak Japanese ("--top: ...").
+  if (name == "ValidationError") return text;
+  return "引数を解釈できません: " + text;
+}
+
+}  // namespace
+
+std::string ParseErrorMessage(const CLI::App* /*app*/, const CLI::Error& error) {
+  return "corvane-cli: " + Translated(error) + "\n使い方は --help で表示されます\n";
+}
+
+CLI::Validator WholeNumberBetween(long long lowest, long long highest) {
+  const std::string range = std::to_string(lowest) + " から " + std::to_string(highest);
+  return CLI::Validator(
+      [lowest, highest, range](std::string& text) -> std::string {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < lowest ||
+            value > highest) {
+          return range + " までの整数を入力してください";
+        }
+        return {};
+      },
+      "[" + std::to_string(lowest) + "-" + std::to_string(highest) + "]");
+}
+
+CLI::Validator FilterKindName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return text == "lpf" || text == "hpf" ? std::string() : "lpf か hpf を指定してください";
+      },
+      "{lpf,hpf}");
+}
