@@ -13,6 +13,7 @@
 #include "engine/cascade/cascade_netlist.h"
 #include "engine/cascade/cascade_spread.h"
 #include "engine/cascade/cascade_transfer.h"
+#include "engine/number_text.h"
 #include "engine/stage_transfer.h"
 
 namespace {

@@ -47,6 +47,12 @@ QString ProblemText(PartSearchProblem problem) {
       return QStringLiteral("E系列が正しくないため探索できません");
     case PartSearchProblem::InvalidRange:
       return QStringLiteral("参照Z の周りに E系列の値がないため探索できません");
+    case PartSearchProblem::RangeBeyondParts:
+    case PartSearchProblem::OutOfReach: {
+      const std::u16string_view message = PartSearchProblemMessage(problem);
+      return QString(reinterpret_cast<const QChar*>(message.data()),
+                     static_cast<qsizetype>(message.size()));
+    }
   }
   return {};
 }
