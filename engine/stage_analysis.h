@@ -21,7 +21,8 @@ struct AnalysisOutcome {
 AnalysisOutcome AnalyseStage(FilterKind kind, StageForm form, const StageParts& parts);
 
 // The analysis step of the analysis command on a state: stores the six parts as its working
-// values, checks that the needed ones hold values, and analyses them with the state's modes and
-// requested gain. ResultValid tells whether fo, Q and H stand in the state afterwards.
-std::optional<ProblemId> RunStageAnalysis(TCalcState& state, const StageParts& parts,
-                                          bool gainResistorsNeeded);
+// values, checks that the ones the analysis will use hold values (R3 and R4 as well whenever it
+// takes the stage for more than a follower, see AnalysedAsFollower), and analyses them with the
+// state's modes and requested gain. ResultValid tells whether fo, Q and H stand in the state
+// afterwards.
+std::optional<ProblemId> RunStageAnalysis(TCalcState& state, const StageParts& parts);

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "engine/calc_state.h"
 #include "engine/e_series.h"
 #include "engine/fp_exceptions.h"
 #include "engine/stage_analysis.h"
@@ -292,6 +293,71 @@ INSTANTIATE_TEST_SUITE_P(
                                  kNaN,
                                  kNaN,
                                  kNaN}),
+    CaseName());
+
+// The analysis command's step on the program's state: which parts it asks for follows the form
+// the analysis will take from the last design (its requested gain and mode), not the caller.
+struct CommandAnalysisCase {
+  const char* name;
+  double hIn;  // requested gain of the last design; 0 before the first
+  bool equalMode;
+  StageParts parts;
+  std::optional<ProblemId> problem;
+  double h;  // the analysed gain when there is no problem
+};
+
+void PrintTo(const CommandAnalysisCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandAnalysis : public testing::TestWithParam<CommandAnalysisCase> {
+ protected:
+  void SetUp() override { SetFloatingPointExceptionMask(); }
+};
+
+TEST_P(CommandAnalysis, AsksForThePartsOfTheFormItTakes) {
+  const CommandAnalysisCase& c = GetParam();
+  TCalcState s;
+  s.IsLPF = false;
+  s.HIn = c.hIn;
+  s.EqualMode = c.equalMode;
+  EXPECT_EQ(RunStageAnalysis(s, c.parts), c.problem);
+  EXPECT_EQ(s.ResultValid, !c.problem.has_value());
+  // The parts typed stay as the working values either way.
+  EXPECT_EQ(s.R1Raw, c.parts.R1);
+  EXPECT_EQ(std::isnan(s.R3Raw), std::isnan(c.parts.R3));
+  if (c.problem) return;
+  EXPECT_EQ(s.HOut, c.h);
+  EXPECT_TRUE(std::isfinite(s.QOut) && s.QOut > 0) << s.QOut;
+}
+
+const StageParts kWithoutGainResistors{10 * k, 10 * k, kNaN, kNaN, 10 * n, 10 * n};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandAnalysis,
+    testing::Values(CommandAnalysisCase{"no_design_yet_is_a_follower", 0, false,
+                                        kWithoutGainResistors, std::nullopt, 1.0},
+                    CommandAnalysisCase{"after_a_follower_design", 1, false, kWithoutGainResistors,
+                                        std::nullopt, 1.0},
+                    CommandAnalysisCase{"after_a_gain_design_r3_r4_missing", 2, false,
+                                        kWithoutGainResistors, ProblemId::PartsMissingWithGain,
+                                        kNaN},
+                    CommandAnalysisCase{"after_a_gain_design_r4_missing", 2, false,
+                                        StageParts{10 * k, 10 * k, 10 * k, kNaN, 10 * n, 10 * n},
+                                        ProblemId::PartsMissingWithGain, kNaN},
+                    CommandAnalysisCase{"gain_just_above_one_takes_the_gain_form", 1.0000001, false,
+                                        StageParts{10 * k, 10 * k, 10 * k, kNaN, 10 * n, 10 * n},
+                                        ProblemId::PartsMissingWithGain, kNaN},
+                    CommandAnalysisCase{"after_a_gain_design_c1_missing_names_all_six", 2, false,
+                                        StageParts{10 * k, 10 * k, 10 * k, 10 * k, kNaN, 10 * n},
+                                        ProblemId::PartsMissingWithGain, kNaN},
+                    CommandAnalysisCase{"after_a_follower_design_c1_missing_names_four", 1, false,
+                                        StageParts{10 * k, 10 * k, kNaN, kNaN, kNaN, 10 * n},
+                                        ProblemId::PartsMissing, kNaN},
+                    CommandAnalysisCase{"equal_components_with_unit_gain_need_r3_r4", 1, true,
+                                        kWithoutGainResistors, ProblemId::PartsMissingWithGain,
+                                        kNaN},
+                    CommandAnalysisCase{"after_a_gain_design_with_all_six", 2, false,
+                                        StageParts{10 * k, 10 * k, 10 * k, 5 * k, 10 * n, 10 * n},
+                                        std::nullopt, 1.5}),
     CaseName());
 
 }  // namespace

@@ -479,8 +479,66 @@ class TestCommands : public TMainWindowTest {
     QCOMPARE(CalcState.HIn, before.HIn);
   }
 
+  // After クリア the analysis still takes the form of the last design: a gain design asks for R3
+  // and R4 with the six-part message, as the equal-component box does, and leaves no result.
+  void analysisAfterClearFollowsTheLastDesign_data() {
+    QTest::addColumn<bool>("highPass");
+    QTest::addColumn<QString>("h");          // the gain requested by the design
+    QTest::addColumn<QStringList>("parts");  // R1, R2, R3, R4, C1, C2 typed after クリア
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("results");  // fo, Q, H
+    const QString six = QStringLiteral("R1,R2,R3,R4,C1,C2 に値をセットしてください");
+    const QString four = QStringLiteral("R1,R2,C1,C2 に値をセットしてください");
+    const QStringList none = {"", "", ""};
+    QTest::newRow("high-pass gain design, R3 and R4 empty")
+        << true << "2" << QStringList{"10k", "10k", "", "", "10n", "10n"} << six << none;
+    QTest::newRow("low-pass gain design, R4 empty")
+        << false << "2" << QStringList{"10k", "10k", "10k", "", "10n", "10n"} << six << none;
+    QTest::newRow("gain design, R4 unreadable")
+        << true << "2" << QStringList{"10k", "10k", "10k", "k", "10n", "10n"} << six << none;
+    QTest::newRow("gain design, C2 empty: all six named")
+        << true << "2" << QStringList{"10k", "10k", "10k", "10k", "10n", ""} << six << none;
+    QTest::newRow("gain design, all six typed")
+        << true << "2" << QStringList{"10k", "10k", "10k", "5k", "10n", "10n"} << NoMessage
+        << QStringList{"  1.592k", "666.667m", "  1.500"};
+    QTest::newRow("follower design, R3 and R4 empty")
+        << true << "1" << QStringList{"10k", "22k", "", "", "10n", "10n"} << NoMessage
+        << QStringList{"  1.073k", "741.620m", "  1.000"};
+    QTest::newRow("default-gain design, C2 empty: four named")
+        << false << "" << QStringList{"10k", "10k", "", "", "22n", ""} << four << none;
+  }
+  void analysisAfterClearFollowsTheLastDesign() {
+    QFETCH(bool, highPass);
+    QFETCH(QString, h);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, message);
+    QFETCH(QStringList, results);
+    if (highPass) QTest::mouseClick(FormMain->RadioButtonHPF, Qt::LeftButton);
+    SetRequest("1k", "0.707", h, "10K");
+    Click(FormMain->ButtonCalc);
+    QVERIFY(CalcState.ResultValid);
+    QVERIFY(OutputOffered());
+    Click(FormMain->ButtonClr);
+    const std::vector<QLineEdit*> fields = {FormMain->EditR1, FormMain->EditR2, FormMain->EditR3,
+                                            FormMain->EditR4, FormMain->EditC1, FormMain->EditC2};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      TypeInto(fields[i], parts[static_cast<qsizetype>(i)]);
+    }
+    Recorder->Boxes.clear();
+
+    Click(FormMain->ButtonTF);
+
+    QCOMPARE(Recorder->Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE((QStringList{FormMain->EditFor->text(), FormMain->EditQr->text(),
+                          FormMain->EditHr->text()}),
+             results);
+    QCOMPARE(OutputOffered(), message.isEmpty());
+    QCOMPARE(CalcState.ResultValid, message.isEmpty());
+  }
+
   void analysisWithoutTheBoxIgnoresR3AndR4() {
-    // R3 and R4 are parsed even when hidden, but only the box makes them required.
+    // R3 and R4 are parsed even when hidden; before any design the analysis takes the stage for
+    // a follower and does not ask for them.
     FormMain->EditR1->setText(QStringLiteral("10k"));
     FormMain->EditR2->setText(QStringLiteral("10k"));
     FormMain->EditR3->setText(QStringLiteral("x"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The help window under a real window manager: an X server (Xvfb) and openbox of the test's own,
-# the program's windows opened by tests/help_owner_probe, worked with xdotool and read with xprop
-# and xwininfo:
+# the program's windows opened by tests/system/help_owner_probe, worked with xdotool and read with
+# xprop and xwininfo:
 #   help_owner_test.sh PROBE
 # Checks that the help window, opened by a click on "Help", is transient for the main window, has
 # no taskbar entry, keeps its normal sizeable frame, stays in front of the main window when the
@@ -9,79 +9,11 @@
 # was, when the main window is restored.
 #
 # Every wait is bounded by the clock and all of them together by 90 seconds, under the test's CTest
-# timeout of 120; each X client call has a bound of its own. The servers are started and ended by
-# process id and die with this script even when it is killed outright (parent-death signal). The
-# scratch folder goes on every way out; one left by a run killed outright goes with the next run.
+# timeout of 120 (x_session.sh: the servers, the bounds, the scratch folder).
 set -euo pipefail
 probe=$1
 
-for tool in Xvfb openbox xprop xwininfo xdotool setpriv timeout; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (scripts/setup.sh installs it)"
-    exit 1
-  fi
-done
-
-# A scratch folder named after this run's process; those of runs killed outright go first.
-for old in "${TMPDIR:-/tmp}"/corvane-help-owner.*; do
-  [ -d "$old" ] || continue
-  pid=${old##*/corvane-help-owner.}
-  pid=${pid%%.*}
-  kill -0 "$pid" 2>/dev/null || rm -rf "$old"
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-help-owner.$$.XXXXXX")
-xvfb_pid=
-wm_pid=
-probe_pid=
-
-alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "${state:0:1}" != Z ]
-}
-
-# Ends one of our processes: TERM, up to two seconds' grace, then KILL; reaped either way.
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 20); do
-    alive "$pid" || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  local status=$?
-  stop "$probe_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
-  if [ "$status" -ne 0 ]; then
-    for log in xvfb.log wm.log probe.out probe.err; do
-      [ -s "$work/$log" ] && { echo "--- $log"; cat "$work/$log"; }
-    done
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Runs a command every tenth of a second until it succeeds or SECONDS seconds have passed (by the
-# clock, however long each try takes).
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-# X clients with a bound, should the server stop answering.
-xp() { timeout 5 xprop "$@"; }
-xw() { timeout 5 xwininfo "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh" help-owner
 
 failures=0
 fail() {
@@ -90,24 +22,7 @@ fail() {
 }
 
 # ---- the X server on a display number it picks itself, and the window manager
-setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! wait_for 10 test -s "$work/display"; then
-  echo "FAIL: Xvfb did not start"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-echo "display $DISPLAY"
-
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  setpriv --pdeathsig KILL openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-if ! wait_for 10 eval 'xp -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
-  echo "FAIL: openbox did not start"
-  exit 1
-fi
+start_desktop
 
 # ---- the program's windows
 QT_QPA_PLATFORM=xcb setpriv --pdeathsig KILL "$probe" >"$work/probe.out" 2>"$work/probe.err" &
@@ -118,16 +33,6 @@ if ! wait_for 15 grep -q '^main ' "$work/probe.out"; then
 fi
 read -r _ main _ label_x label_y <"$work/probe.out"
 main=$((main))
-
-viewable() { xw -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-# x y width height of a window's client area on the screen.
-geometry() {
-  xw -id "$1" | awk -F: '
-    /Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
-    /^ *Width/ {w = $2} /^ *Height/ {h = $2}
-    END {print x + 0, y + 0, w + 0, h + 0}'
-}
 
 # The windows an atom-list or window-list property names, as decimal numbers one a line.
 window_list() {
@@ -180,6 +85,17 @@ fi
 if xp -id "$main" _NET_WM_STATE | grep -q SKIP_TASKBAR; then
   fail "the main window has no taskbar entry"
 fi
+
+# The window manager frames the main window and the program then centres it anew with its frame:
+# the click waits until the framed window stands still.
+framed_and_still() {
+  local before
+  xp -id "$main" _NET_FRAME_EXTENTS 2>/dev/null | grep -q CARDINAL || return 1
+  before=$(geometry "$main")
+  sleep 0.3
+  [ "$(geometry "$main")" = "$before" ]
+}
+wait_for 10 framed_and_still || fail "the main window was not framed, or kept moving"
 
 # A click on the "Help" label opens the help window.
 read -r mx my mw mh < <(geometry "$main")

@@ -109,8 +109,7 @@ void ButtonTFClick() {
   const StageParts parts{ParseField(FormMain->EditR1), ParseField(FormMain->EditR2),
                          ParseField(FormMain->EditR3), ParseField(FormMain->EditR4),
                          ParseField(FormMain->EditC1), ParseField(FormMain->EditC2)};
-  // Only the check box decides whether the gain resistors are needed.
-  const auto problem = RunStageAnalysis(s, parts, FormMain->CheckBoxR1eqR2->isChecked());
+  const auto problem = RunStageAnalysis(s, parts);
   if (problem) {
     Warn(*problem);
   } else {
