@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/spice_netlist.h"
+#include "engine/number_text.h"
 
 namespace {
 
