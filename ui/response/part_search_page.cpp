@@ -48,6 +48,11 @@ QString ProblemText(PartSearchProblem problem) {
       return QStringLiteral("E系列が正しくないため探索できません");
     case PartSearchProblem::InvalidRange:
       return QStringLiteral("参照Z の周りに E系列の値がないため探索できません");
+    case PartSearchProblem::RangeBeyondParts:
+    case PartSearchProblem::OutOfReach: {
+      const std::u16string_view text = PartSearchProblemMessage(problem);
+      return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
   }
   return {};
 }
