@@ -7,6 +7,7 @@
 
 #include "engine/cascade/cascade_step.h"
 #include "engine/cascade/cascade_transfer.h"
+#include "engine/number_text.h"
 #include "engine/stage_response.h"
 
 namespace {
