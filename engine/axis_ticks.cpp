@@ -75,14 +75,37 @@ std::vector<double> LogTickValues(double lo10, double hi10) {
   const double every = span > 8 ? std::ceil(span / 6) : 1;
   const std::array<double, 3> withinDecade =
       span < 3 ? std::array<double, 3>{1, 2, 5} : std::array<double, 3>{1, 0, 0};
+  const auto within = [&](double value) {
+    const double at = std::log10(value);
+    return at >= lo10 - 1e-9 && at <= hi10 + 1e-9;
+  };
   for (double decade = firstDecade; decade <= lastDecade; ++decade) {
     if (std::fmod(decade, every) != 0) continue;
     for (const double factor : withinDecade) {
       if (factor == 0) continue;
       const double value = factor * PowerOfTen(decade);
-      const double at = std::log10(value);
-      if (at >= lo10 - 1e-9 && at <= hi10 + 1e-9) ticks.push_back(value);
+      if (within(value)) ticks.push_back(value);
     }
+  }
+  // Decade ticks only: an end that lies more than half a decade from the nearest tick would
+  // show a long stretch without a label, so that partial decade gets its 2 and 5 as well.
+  if (withinDecade[1] == 0 && every == 1 && !ticks.empty()) {
+    constexpr double kLongestBareEnd = 0.5;
+    std::vector<double> extra;
+    if (std::log10(ticks.front()) - lo10 > kLongestBareEnd) {
+      for (const double factor : {2.0, 5.0}) {
+        const double value = factor * PowerOfTen(std::floor(lo10));
+        if (within(value)) extra.push_back(value);
+      }
+    }
+    if (hi10 - std::log10(ticks.back()) > kLongestBareEnd) {
+      for (const double factor : {2.0, 5.0}) {
+        const double value = factor * PowerOfTen(std::floor(hi10));
+        if (within(value)) extra.push_back(value);
+      }
+    }
+    ticks.insert(ticks.end(), extra.begin(), extra.end());
+    std::sort(ticks.begin(), ticks.end());
   }
   return ticks;
 }

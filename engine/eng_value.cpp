@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <system_error>
 
 // Digits are read and written here or by std::from_chars / std::to_chars, never through the C
@@ -383,4 +384,31 @@ std::u16string FormatEngValue(double value, std::int32_t width, std::int32_t dec
   AppendFixedWidth(out, value / kFormatPowers[i], static_cast<std::int64_t>(width) - 1, decimals,
                    kFormatPrefixes[i]);
   return out;
+}
+
+std::u16string EngValueText(double value, std::int32_t decimals) {
+  if (std::isnan(value)) return u"nan";
+  if (std::isinf(value)) return value > 0 ? u"inf" : u"-inf";
+  const double size = std::fabs(value);
+  const bool beyond = size != 0 && (size >= kFormatPowers[9] || size < kFormatPowers[0]);
+  if (!beyond) {
+    std::u16string text = FormatEngValue(value, 0, decimals);
+    const std::size_t first = text.find_first_not_of(u' ');
+    return first == std::u16string::npos ? text : text.substr(first);
+  }
+  // Scaled in two steps where 10^exponent alone would fall below the doubles (subnormal parts).
+  const auto scaled = [value](int exponent) {
+    return exponent < -290 ? value * 1e300 / std::pow(10.0, exponent + 300)
+                           : value / std::pow(10.0, exponent);
+  };
+  int exponent = 3 * static_cast<int>(std::floor(std::log10(size) / 3));
+  std::u16string mantissa = FormatFixedWidth(scaled(exponent), 0, decimals);
+  // Rounding may carry the mantissa to 1000: one group of three further.
+  if (std::fabs(ParseEngValue(mantissa)) >= 1000) {
+    exponent += 3;
+    mantissa = FormatFixedWidth(scaled(exponent), 0, decimals);
+  }
+  mantissa += u'e';
+  for (const char c : std::to_string(exponent)) mantissa += static_cast<char16_t>(c);
+  return mantissa;
 }

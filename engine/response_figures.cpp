@@ -106,10 +106,13 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
   double nu = 0;
   double peakPower = 0;
   if (PeakNu(t, grid, power, nu, peakPower) && peakPower > t.PassBandGain * t.PassBandGain) {
-    f.HasPeak = true;
-    f.PeakHz = nu * hzPerNu;
-    f.PeakDb = 10 * std::log10(peakPower);
-    f.PeakHeightDb = f.PeakDb - f.PassBandDb;
+    const double peakDb = 10 * std::log10(peakPower);
+    if (peakDb - f.PassBandDb >= kLeastPeakDb) {
+      f.HasPeak = true;
+      f.PeakHz = nu * hzPerNu;
+      f.PeakDb = peakDb;
+      f.PeakHeightDb = peakDb - f.PassBandDb;
+    }
   }
   f.PhaseAtFoDeg = EvaluateResponse(t, f.FoHz).PhaseDeg;
   const TransferParameters pair = PolePairParameters(t);

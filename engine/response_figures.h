@@ -10,8 +10,9 @@ struct ResponseFigures {
   // The half-power (−3 dB) frequency: where the gain has fallen (low-pass) or risen (high-pass)
   // to 3.01 dB below the pass-band gain, seen from DC. NaN when it lies outside 10⁻⁴·fo to 10⁴·fo.
   double CutoffHz = kNoValue;
-  // The peak above the pass-band gain, where there is one: its frequency, its gain in dB and
-  // how far that lies above the pass band (dB). NaN without a peak.
+  // The peak above the pass-band gain, where it rises at least kLeastPeakDb above it: its
+  // frequency, its gain in dB and how far that lies above the pass band (dB). NaN without a
+  // peak; a rise smaller than that is no peak but the rounding of a nearly flat curve.
   bool HasPeak = false;
   double PeakHz = kNoValue;
   double PeakDb = kNoValue;
@@ -28,6 +29,8 @@ struct ResponseFigures {
 };
 
 inline constexpr double kSettlingBand = 0.01;
+// The least rise above the pass band that counts as a peak (dB).
+inline constexpr double kLeastPeakDb = 0.01;
 
 ResponseFigures CalcResponseFigures(const StageTransfer& transfer);
 

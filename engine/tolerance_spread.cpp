@@ -8,6 +8,8 @@
 namespace {
 
 constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
+// How many samples a run draws between two looks at its stop flag.
+constexpr std::size_t kStopCheckEvery = 4096;
 
 // The point p of the values: the (i+1)-th and (i+2)-th smallest interpolated, i = floor(p (n - 1)).
 // Selects them in linear time; reorders the values.
@@ -101,7 +103,7 @@ SpreadFigures CalcSpreadFigures(std::vector<double> values) {
   return f;
 }
 
-ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r) {
+ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic<bool>* stop) {
   ToleranceSpread spread;
   spread.Seed = r.Seed;
   spread.Samples = r.Samples;
@@ -116,6 +118,10 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r) {
   h.reserve(n);
   SampleDrawer drawer(r);
   for (std::size_t i = 0; i < n; ++i) {
+    if (stop != nullptr && i % kStopCheckEvery == 0 && stop->load()) {
+      spread.Stopped = true;
+      return spread;
+    }
     const std::optional<TransferParameters> o =
         StageFigures(r.Kind, r.Form, drawer.Next(), r.OpAmp);
     TransferParameters v;

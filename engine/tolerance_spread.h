@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -71,9 +72,13 @@ struct ToleranceSpread {
   WorstCase Worst;
   // fo, Q and H of every sample in order (NaN for an invalid one), for histograms.
   std::vector<TransferParameters> Values;
+  bool Stopped = false;
 };
 
-ToleranceSpread CalcToleranceSpread(const ToleranceRequest& request);
+// A run asked to stop through `stop` (checked every few thousand samples) ends early with
+// Stopped set and figures of no use.
+ToleranceSpread CalcToleranceSpread(const ToleranceRequest& request,
+                                    const std::atomic<bool>* stop = nullptr);
 
 // The parts of every sample, in order, as the run draws them (for curves of the samples).
 std::vector<StageParts> DrawSampleParts(const ToleranceRequest& request);

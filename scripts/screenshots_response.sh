@@ -4,7 +4,8 @@
 # BUILD_DIR (default build/release) must hold the built tools/response_screenshot and the window's
 # module; the pictures go to OUT_DIR (default screenshots/): response_gain.png, response_step.png,
 # response_delay.png, response_gbw.png, response_none.png, response_hpf.png, response_search.png,
-# response_spread.png, response_sensitivity.png, and response_gain_grey.png,
+# response_spread.png, response_sensitivity.png, response_running.png (the spread tab during a
+# long run), response_slow.png (a 1 Hz op-amp), and response_gain_grey.png,
 # response_search_grey.png, response_spread_grey.png (in grey, as a black-and-white print shows
 # them).
 set -euo pipefail
@@ -28,7 +29,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-for mode in gain step delay gbw none hpf search spread sensitivity; do
+for mode in gain step delay gbw none hpf search spread sensitivity running slow; do
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "$mode" "$out/response_$mode.png"
   echo "wrote $out/response_$mode.png"
 done

@@ -10,6 +10,8 @@
 //   response_screenshot search FILE.png  the best part sets of the design, the second chosen
 //   response_screenshot spread FILE.png  the tolerance spread of the design
 //   response_screenshot sensitivity FILE.png  the sensitivities and the bandwidth needed
+//   response_screenshot running FILE.png the spread tab during a long run (empty histograms)
+//   response_screenshot slow FILE.png    gain and phase with a 1 Hz op-amp (pass band out of view)
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -37,7 +39,8 @@ int main(int argc, char* argv[]) {
   if (args.size() != 3) {
     std::fprintf(stderr,
                  "usage: response_screenshot "
-                 "gain|step|delay|gbw|none|hpf|search|spread|sensitivity FILE.png\n");
+                 "gain|step|delay|gbw|none|hpf|search|spread|sensitivity|running|slow "
+                 "FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -83,9 +86,14 @@ int main(int argc, char* argv[]) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(4);
     } else if (mode == QLatin1String("sensitivity")) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(5);
-    } else if (mode == QLatin1String("gbw")) {
+    } else if (mode == QLatin1String("running")) {
+      response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(4);
+      auto* samples = response->findChild<QLineEdit*>(QStringLiteral("EditSamples"));
+      samples->setText(QStringLiteral("1000000"));
+      emit samples->editingFinished();
+    } else if (mode == QLatin1String("gbw") || mode == QLatin1String("slow")) {
       auto* gbw = response->findChild<QLineEdit*>(QStringLiteral("EditGbw"));
-      gbw->setText(QStringLiteral("100k"));
+      gbw->setText(mode == QLatin1String("slow") ? QStringLiteral("1") : QStringLiteral("100k"));
       emit gbw->editingFinished();
     } else if (mode == QLatin1String("none")) {
       Type(f.EditQ, "");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,27 @@ TEST(LogTicks, DecadesOverWideSpansAndOneTwoFiveOverNarrowOnes) {
   const std::vector<double> wide = LogTickValues(-6, 12);
   EXPECT_LE(wide.size(), 10u);
   EXPECT_EQ(wide.front(), 1e-6);
+}
+
+// A span that starts (or ends) well inside a decade labels that partial decade with its 2 and 5,
+// so that no long stretch at an end of the axis goes without a label.
+TEST(LogTicks, APartialDecadeAtAnEndKeepsItsLabels) {
+  struct Case {
+    double lo, hi;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      // fo/100 to 100·fo of a stage just above 1 kHz.
+      {10.23, 102.3e3, {20, 50, 100, 1e3, 1e4, 1e5}},
+      {10, 1e5, {10, 100, 1e3, 1e4, 1e5}},
+      // The first decade begins close enough to the edge.
+      {40, 1.5e5, {100, 1e3, 1e4, 1e5}},
+      // A long stretch after the last decade.
+      {1, 9.7e3, {1, 10, 100, 1e3, 2e3, 5e3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogTickValues(std::log10(c.lo), std::log10(c.hi)), c.ticks) << c.lo << " " << c.hi;
+  }
 }
 
 TEST(TickLabels, EngineeringTextWithTheFewestDecimals) {

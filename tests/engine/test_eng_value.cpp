@@ -170,6 +170,39 @@ TEST(ParseEngValue, EveryPrefixLetterScalesByDivisionOrMultiplication) {
   }
 }
 
+// Values within the prefixes read as the fixed-width text does, without its padding; values
+// beyond them take a power of ten in steps of three instead of hundreds of digits, and read back.
+TEST(EngValueText, PrefixesWithinAndPowersOfTenBeyond) {
+  struct Case {
+    double value;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {4700, u"4.700k"},
+      {-3.0103, u"-3.010"},
+      {0, u"0.000"},
+      {999e12, u"999.000T"},
+      {1e-12, u"1.000p"},
+      {1e15, u"1.000e15"},
+      {1e300, u"1.000e300"},
+      {-2.2e20, u"-220.000e18"},
+      {4.7e-15, u"4.700e-15"},
+      {999.9999e15, u"1.000e18"},
+      {4.9406564584124654e-324, u"4.941e-324"},
+      {std::numeric_limits<double>::max(), u"179.769e306"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = EngValueText(c.value, 3);
+    EXPECT_EQ(text, std::u16string(c.text)) << c.value;
+    EXPECT_LT(text.size(), 13u);
+    if (c.value != 0) {
+      EXPECT_NEAR(ParseEngValue(text) / c.value, 1, 1e-3) << c.value;
+    }
+  }
+  EXPECT_EQ(EngValueText(std::nan(""), 3), u"nan");
+  EXPECT_EQ(EngValueText(-std::numeric_limits<double>::infinity(), 3), u"-inf");
+}
+
 // A locale whose decimal separator is a comma, as Qt would install from the environment.
 class CommaLocale : public testing::Test {
  protected:

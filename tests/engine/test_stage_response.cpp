@@ -424,6 +424,35 @@ TEST(ResponseFigures, ButterworthIsDownThreeDecibelsAtFo) {
   }
 }
 
+// A peak counts only from kLeastPeakDb above the pass band: a Q a hair above 1/√2 (what rounded
+// parts of a Butterworth design give) lifts the curve by micro-decibels, which is no peak. The Q
+// for a rise r (as a ratio) solves 4Q⁴ − 4r²Q² + r² = 0.
+TEST(ResponseFigures, PeakOnlyFromTheLeastRise) {
+  struct Case {
+    double riseDb;
+    bool peak;
+  };
+  const Case cases[] = {{26e-6, false}, {0.0045, false}, {0.0099, false},
+                        {0.0101, true}, {0.05, true},    {3.0, true}};
+  for (const FilterKind kind : {Lpf, Hpf}) {
+    for (const Case& c : cases) {
+      const double r = std::pow(10.0, c.riseDb / 20);
+      const double q = std::sqrt((r * r + r * std::sqrt(r * r - 1)) / 2);
+      const std::optional<StageTransfer> t = StageTransferFromRequest(kind, {1e3, q, 2});
+      ASSERT_TRUE(t.has_value());
+      const ResponseFigures f = CalcFrequencyFigures(*t);
+      SCOPED_TRACE(testing::Message() << (kind == Lpf ? "lpf" : "hpf") << " rise " << c.riseDb);
+      EXPECT_EQ(f.HasPeak, c.peak);
+      if (c.peak) {
+        EXPECT_NEAR(f.PeakHeightDb, c.riseDb, 1e-9);
+      } else {
+        EXPECT_TRUE(std::isnan(f.PeakHz));
+        EXPECT_TRUE(std::isnan(f.PeakHeightDb));
+      }
+    }
+  }
+}
+
 // A slow op-amp moves the pole pair: the figures report the shifted fo and Q, which must
 // agree with the peak of the curve it gives (an independent reading of the same poles).
 TEST(ResponseFigures, FiniteGbwShiftsThePolePair) {

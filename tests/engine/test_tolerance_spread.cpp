@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -122,6 +123,23 @@ TEST(ToleranceSpread, DefaultSeedGivesTheRecordedFigures) {
   EXPECT_EQ(s.Q.High, 0x1.8cdd670af1bc7p-1);    // 0.77512666710469424
 }
 
+// A run asked to stop ends at its next look at the flag, not after all its samples; a flag that
+// stays down changes nothing.
+TEST(ToleranceSpread, StopsWhenAsked) {
+  ToleranceRequest r = Request(kLp, StageForm::Follower, kLowPassFollower);
+  r.Samples = 1'000'000;
+  std::atomic<bool> stop{true};
+  const ToleranceSpread stopped = CalcToleranceSpread(r, &stop);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_LT(stopped.Values.size(), std::size_t{10'000});
+
+  r.Samples = 5000;
+  stop = false;
+  const ToleranceSpread whole = CalcToleranceSpread(r, &stop);
+  EXPECT_FALSE(whole.Stopped);
+  EXPECT_EQ(whole.Values.size(), std::size_t{5000});
+  EXPECT_EQ(whole.Fo.Mean, CalcToleranceSpread(r).Fo.Mean);
+}
 TEST(ToleranceSpread, ZeroToleranceCollapsesToTheNominalFigures) {
   for (const StageForm form : {StageForm::Follower, StageForm::EqualComponents}) {
     ToleranceRequest r = Request(kHp, form, {12e3, 12e3, 10e3, 15e3, 3.3e-9, 3.3e-9});

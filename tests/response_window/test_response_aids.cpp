@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <cmath>
@@ -179,6 +182,32 @@ PartSearchRequest SearchRequest(const TFormCase& c) {
   r.ReferenceZ = 10e3;
   r.Top = 10;
   return r;
+}
+
+QString FiguresCell(int row, int column) {
+  return Cell(Find<QTableWidget>("TableFigures"), row, column);
+}
+
+// The points of the dashed request curve on the gain chart.
+qsizetype RequestPoints() {
+  for (QAbstractSeries* series : Find<QChartView>("ChartGain")->chart()->series()) {
+    if (series->name().startsWith(QStringLiteral("指定値"))) {
+      return qobject_cast<QLineSeries*>(series)->count();
+    }
+  }
+  return -1;
+}
+
+QByteArray ReadAll(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields of line `line` (from 0) of CSV text.
+QStringList CsvFields(const QByteArray& csv, int line) {
+  const QList<QByteArray> lines = csv.split('\n');
+  if (line >= lines.size()) return {};
+  return QString::fromUtf8(lines[line]).split(QLatin1Char(','));
 }
 
 }  // namespace
@@ -435,6 +464,10 @@ class TestResponseAids : public TMainWindowTest {
     column(ColumnQ, spread.Q, spread.Worst.Q, "");
     column(ColumnH, spread.H, spread.Worst.H, "");
     QVERIFY(SpreadStatus()->text().contains(QStringLiteral("乱数の種 ") + seed));
+    // The tolerances as they were read: a bare ratio is shown as its percentage.
+    QVERIFY2(SpreadStatus()->text().contains(
+                 QStringLiteral("R %1%、C %2%").arg(r.RTolerance * 100).arg(r.CTolerance * 100)),
+             qPrintable(SpreadStatus()->text()));
 
     // The histogram of fo: its bars count every valid sample.
     std::vector<double> fo;
@@ -483,6 +516,14 @@ class TestResponseAids : public TMainWindowTest {
     QTest::newRow("negative tolerance") << "EditCTolerance"
                                         << "-1%"
                                         << "許容差";
+    // A bare number is a ratio, as on the command line: 5 is no tolerance, and the message
+    // says how to write one.
+    QTest::newRow("bare 5") << "EditRTolerance"
+                            << "5"
+                            << "抵抗の許容差は 0 以上 1 未満の値か 1% の形で入力してください";
+    QTest::newRow("bare 1") << "EditCTolerance"
+                            << "1"
+                            << "コンデンサの許容差は 0 以上 1 未満の値か 5% の形で";
     QTest::newRow("no samples") << "EditSamples"
                                 << "0"
                                 << "試行数";
@@ -591,6 +632,214 @@ class TestResponseAids : public TMainWindowTest {
     QCOMPARE(Find<QLabel>("LabelGbw1")->text(), EngText(gbw.Gbw1Percent, "Hz"));
     QCOMPARE(Find<QLabel>("LabelGbw5")->text(), EngText(gbw.Gbw5Percent, "Hz"));
     QVERIFY(gbw.Gbw1Percent > gbw.Gbw5Percent);
+  }
+
+  // After "適用" the result is the set's, beside the last design's request: the request column
+  // and the dashed curve stay while the parts are the applied set (a changed fo field does not
+  // matter then) or while the request fields hold that request; other parts with other request
+  // fields are an analysis of their own, with no request.
+  void applyKeepsTheRequestBesideTheSet() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1.5k"), QStringLiteral("0.707"), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(SetsShown(), kLongWaitMs);
+    const QString requestFo = FiguresCell(0, 0);
+    QCOMPARE(requestFo, QStringLiteral("1.500kHz"));
+    SetsTable()->selectRow(2);
+    Click(FindOn<QPushButton>("PageSearch", "ButtonApply"));
+    QVERIFY(CalcState.ResultValid && !CalcState.FromDesign);
+    QCOMPARE(FiguresCell(0, 0), requestFo);
+    QVERIFY(RequestPoints() > 0);
+    // The reference row still tells the main window's parts, not the design's.
+    QCOMPARE(SetsTable()->verticalHeaderItem(0)->text(), QStringLiteral("現在"));
+
+    // The applied set analysed again with another fo typed: still the set.
+    TypeInto(FormMain->EditFo, QStringLiteral("2k"));
+    Click(FormMain->ButtonTF);
+    QCOMPARE(FiguresCell(0, 0), requestFo);
+    QVERIFY(RequestPoints() > 0);
+
+    // Other parts and another fo: no request.
+    TypeInto(FormMain->EditC2, QStringLiteral("4.7n"));
+    Click(FormMain->ButtonTF);
+    QVERIFY(CalcState.ResultValid);
+    QCOMPARE(FiguresCell(0, 0), QStringLiteral("—"));
+    QCOMPARE(RequestPoints(), qsizetype(0));
+
+    // The fo field back at the request: the request is kept beside these parts too.
+    TypeInto(FormMain->EditFo, QStringLiteral("1.5k"));
+    Click(FormMain->ButtonTF);
+    QCOMPARE(FiguresCell(0, 0), requestFo);
+    QVERIFY(RequestPoints() > 0);
+  }
+
+  // CSV保存 on the aid tabs saves the tab's table: the sets with their errors, the spread
+  // figures (with the samples when asked), the sensitivities with the needed GBW. The numbers
+  // read back to the engine's; no field holds "nan" or "inf".
+  void csvSaveSavesTheTabsTable_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("samples");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("part search") << "PageSearch" << false << "part_search.csv";
+    QTest::newRow("spread") << "PageSpread" << false << "lpf_spread.csv";
+    QTest::newRow("spread with samples") << "PageSpread" << true << "lpf_spread.csv";
+    QTest::newRow("sensitivity") << "PageSensitivity" << false << "sensitivity.csv";
+  }
+  void csvSaveSavesTheTabsTable() {
+    QFETCH(QString, page);
+    QFETCH(bool, samples);
+    QFETCH(QString, suggested);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString chosen = folder.filePath(QStringLiteral("table.csv"));
+    QString offered;
+    SetSaveFileNameHook([&](const QString& name) {
+      offered = name;
+      return chosen;
+    });
+    OpenResponseWindow();
+    auto* save = Find<QPushButton>("ButtonSaveCsv");
+    Find<QTabWidget>("Tabs")->setCurrentWidget(Find<QWidget>(qPrintable(page)));
+    QVERIFY(!save->isEnabled());  // nothing to save before a result
+    Design(QStringLiteral("1.5k"), QStringLiteral("0.707"), QStringLiteral("2"));
+    Enter(Find<QLineEdit>("EditSamples"), QStringLiteral("300"));
+    QTRY_VERIFY_WITH_TIMEOUT(SetsShown() && SpreadShown(), kLongWaitMs);
+    Find<QCheckBox>("CheckSaveSamples")->setChecked(samples);
+    QVERIFY(save->isEnabled());
+    Click(save);
+    SetSaveFileNameHook({});
+    QCOMPARE(offered, suggested);
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    const QByteArray csv = ReadAll(chosen);
+    QVERIFY(csv.endsWith('\n'));
+    QVERIFY(!csv.contains("nan") && !csv.contains("inf"));
+    const StageParts parts = FieldParts(StageForm::Gain);
+    const auto number = [](const QStringList& fields, int i) { return fields.value(i).toDouble(); };
+    if (page == QLatin1String("PageSearch")) {
+      PartSearchRequest r = SearchRequest(kFormCases[0]);
+      r.Form = StageForm::Gain;
+      r.H = 2;
+      const PartSearchResult expected = SearchPartSets(r);
+      QCOMPARE(CsvFields(csv, 0).front(), QStringLiteral("rank"));
+      QCOMPARE(csv.count('\n'), qsizetype(expected.Sets.size() + 1));
+      const QStringList best = CsvFields(csv, 1);
+      QCOMPARE(best.value(0), QStringLiteral("1"));
+      QCOMPARE(number(best, 1), expected.Sets[0].Parts.R1);
+      QCOMPARE(number(best, 6), expected.Sets[0].Parts.C2);
+      QCOMPARE(number(best, 10), expected.Sets[0].FoError);
+      QCOMPARE(number(best, 13), expected.Sets[0].Error);
+    } else if (page == QLatin1String("PageSpread")) {
+      ToleranceRequest r;
+      r.Kind = FilterKind::LowPass;
+      r.Form = StageForm::Gain;
+      r.Parts = parts;
+      r.Samples = 300;
+      const ToleranceSpread spread = CalcToleranceSpread(r);
+      const QStringList fo = CsvFields(csv, 1);
+      QCOMPARE(fo.value(0), QStringLiteral("fo_hz"));
+      QCOMPARE(number(fo, 1), spread.Nominal.Fo);
+      QCOMPARE(number(fo, 2), spread.Fo.Mean);
+      QCOMPARE(number(fo, 9), spread.Worst.Fo.Max);
+      QCOMPARE(CsvFields(csv, 3).value(0), QStringLiteral("h"));
+      QCOMPARE(csv.count('\n'), qsizetype(samples ? 4 + 2 + 300 : 4));
+      if (samples) {
+        QCOMPARE(CsvFields(csv, 5).join(QLatin1Char(',')), QStringLiteral("sample,fo_hz,q,h"));
+        const QStringList last = CsvFields(csv, 5 + 300);
+        QCOMPARE(last.value(0), QStringLiteral("300"));
+        QCOMPARE(number(last, 2), spread.Values.back().Q);
+      }
+    } else {
+      const StageSensitivities s = CalcSensitivities(FilterKind::LowPass, StageForm::Gain, parts);
+      const NeededGbw gbw = CalcNeededGbws(FilterKind::LowPass, StageForm::Gain, parts);
+      QCOMPARE(CsvFields(csv, 0).join(QLatin1Char(',')), QStringLiteral("part,s_fo,s_q,s_h"));
+      QCOMPARE(CsvFields(csv, 1).value(0), QStringLiteral("R1"));
+      QCOMPARE(number(CsvFields(csv, 1), 2), s.Q.R1);
+      QCOMPARE(CsvFields(csv, 6).value(0), QStringLiteral("C2"));
+      QCOMPARE(number(CsvFields(csv, 6), 1), s.Fo.C2);
+      QCOMPARE(number(CsvFields(csv, 9), 1), gbw.Gbw1Percent);
+      QCOMPARE(number(CsvFields(csv, 10), 1), gbw.Gbw5Percent);
+    }
+  }
+
+  // Closing the window stops a spread run at once instead of leaving it to run unseen; showing
+  // the window again runs it anew.
+  void closingTheWindowStopsTheRun() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1k"), QStringLiteral("1"), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(SpreadShown() && SetsShown(), kLongWaitMs);
+    Find<QTabWidget>("Tabs")->setCurrentWidget(Find<QWidget>("PageSpread"));
+    Enter(Find<QLineEdit>("EditSamples"), QStringLiteral("1000000"));
+    QTRY_VERIFY_WITH_TIMEOUT(SpreadProgress()->isVisible(), kLongWaitMs);
+    Response()->close();
+    QVERIFY(SpreadStatus()->text().contains(QStringLiteral("閉じた")));
+    // A million samples take many seconds; the stopped run ends at its next look at the flag.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(!SpreadShown());
+
+    OpenResponseWindow();
+    QVERIFY(SpreadStatus()->text().contains(QStringLiteral("計算中")));
+    Enter(Find<QLineEdit>("EditSamples"), QStringLiteral("400"));
+    QTRY_VERIFY_WITH_TIMEOUT(SpreadShown(), kLongWaitMs);
+  }
+
+  // While a run goes on the histograms are bare frames: no axes with count labels or grid, no
+  // bars, no nominal line.
+  void emptyHistogramsShowABareFrame() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1k"), QStringLiteral("1"), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(SpreadShown(), kLongWaitMs);
+    for (const char* name : {"ChartSpreadFo", "ChartSpreadQ"}) {
+      QChart* chart = Find<QChartView>(name)->chart();
+      QVERIFY(chart->axes(Qt::Vertical).front()->isVisible());
+    }
+    Enter(Find<QLineEdit>("EditSamples"), QStringLiteral("1000000"));
+    for (const char* name : {"ChartSpreadFo", "ChartSpreadQ"}) {
+      QChart* chart = Find<QChartView>(name)->chart();
+      for (QAbstractAxis* axis : chart->axes()) QVERIFY(!axis->isVisible());
+      for (QAbstractSeries* series : chart->series()) QVERIFY(!series->isVisible());
+    }
+    Enter(Find<QLineEdit>("EditSamples"), QStringLiteral("200"));
+    QTRY_VERIFY_WITH_TIMEOUT(SpreadShown(), kLongWaitMs);
+    QVERIFY(Find<QChartView>("ChartSpreadQ")->chart()->series().front()->isVisible());
+  }
+
+  // At the window's default size every column of the sets of a gain stage shows its whole text,
+  // the H error included, also beside the scroll bar of a long list; a part far beyond the
+  // prefixes is written with a power of ten.
+  void theSetsFitAndHugeValuesStayShort() {
+    OpenResponseWindow();
+    Find<QTabWidget>("Tabs")->setCurrentWidget(Find<QWidget>("PageSearch"));
+    // Wide texts: fo in the hundreds of kilohertz, errors of whole percents in the gain form.
+    Design(QStringLiteral("150k"), QStringLiteral("1.2"), QStringLiteral("2.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(SetsShown(), kLongWaitMs);
+    // More sets than rows in view: the vertical scroll bar takes its width from the columns.
+    FindOn<QSpinBox>("PageSearch", "SpinTop")->setValue(40);
+    QTRY_COMPARE_WITH_TIMEOUT(SetsTable()->rowCount(), 41, kLongWaitMs);
+    QTableWidget* table = SetsTable();
+    QVERIFY(QTest::qWaitForWindowExposed(Response()));
+    const QFontMetrics metrics(table->font());
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->isColumnHidden(column)) continue;
+        const QString text = Cell(table, row, column);
+        QVERIFY2(table->columnWidth(column) > metrics.horizontalAdvance(text) + 4,
+                 qPrintable(QStringLiteral("column %1: %2").arg(column).arg(text)));
+        const int right =
+            table->horizontalHeader()->sectionViewportPosition(column) + table->columnWidth(column);
+        QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
+      }
+    }
+
+    // The main window's parts in the reference row: a follower with R1 of 1e300 Ω.
+    Design(QStringLiteral("1.5k"), QStringLiteral("0.707"), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(SetsShown(), kLongWaitMs);
+    TypeInto(FormMain->EditR1, QStringLiteral("1e300"));
+    TypeInto(FormMain->EditR2, QStringLiteral("1.4"));
+    TypeInto(FormMain->EditC1, QStringLiteral("7e-15"));
+    TypeInto(FormMain->EditC2, QStringLiteral("7e-15"));
+    Click(FormMain->ButtonTF);
+    if (!CalcState.ResultValid) QSKIP("the analysis refuses parts this far apart");
+    QCOMPARE(Cell(table, 0, ColR1), QStringLiteral("1e300Ω"));
+    QCOMPARE(Cell(table, 0, ColC1), QStringLiteral("7e-15F"));
   }
 
   // Without a result the tabs are empty and nothing runs.

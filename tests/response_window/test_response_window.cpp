@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -384,6 +386,62 @@ class TestResponseWindow : public TMainWindowTest {
     EnterGbw(QStringLiteral("1M"));
     Design(QStringLiteral("10k"), QStringLiteral("2"), QStringLiteral("1"));
     QCOMPARE(Figure(RowFo, ColumnResult), text(shifted.Fo, "Hz"));
+  }
+
+  // An op-amp far too slow for the stage (GBW 1 Hz under a 1 kHz gain stage): every figure is
+  // the engine's for that op-amp, as the command line gives it; the fo marks stand at the fo
+  // the table lists and say which fo they are; the gain chart says that the pass band lies
+  // outside the frequencies shown, and stops saying so with an ideal op-amp.
+  void aSlowOpAmpShowsTheEnginesFiguresAndSaysWhatIsOutOfView() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1k"), QStringLiteral("0.707"), QStringLiteral("2"));
+    EnterGbw(QStringLiteral("1"));
+    const auto transfer = StageTransferFromParts(FilterKind::LowPass, StageForm::Gain, FieldParts(),
+                                                 OpAmpModel::SinglePole(1));
+    QVERIFY(transfer.has_value());
+    const ResponseFigures f = CalcResponseFigures(*transfer);
+    const auto text = [](double value, const char* unit) {
+      if (!std::isfinite(value)) return QStringLiteral("—");
+      return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
+    };
+    const struct {
+      int row;
+      double value;
+      const char* unit;
+    } rows[] = {{RowFo, f.PoleFoHz, "Hz"},          {RowQ, f.PoleQ, ""},
+                {RowPassBand, f.PassBandDb, "dB"},  {RowCutoff, f.CutoffHz, "Hz"},
+                {RowPhase, f.PhaseAtFoDeg, "°"},    {RowOvershoot, f.OvershootPercent, "%"},
+                {RowSettling, f.SettlingTimeS, "s"}};
+    for (const auto& r : rows) QCOMPARE(Figure(r.row, ColumnResult), text(r.value, r.unit));
+    // The stage settles in seconds behind an op-amp of 1 Hz, not at once.
+    QVERIFY2(f.SettlingTimeS > 0.5 && f.SettlingTimeS < 5, qPrintable(Figure(RowSettling, 1)));
+
+    // The result's fo marks stand at the pole pair's fo, named so in the legend.
+    for (const char* chart : {"ChartPhase", "ChartGroupDelay"}) {
+      QScatterSeries* marks = nullptr;
+      for (QAbstractSeries* series : Find<QChartView>(chart)->chart()->series()) {
+        if (series->name() == QStringLiteral("結果 (極の組) の fo")) {
+          marks = qobject_cast<QScatterSeries*>(series);
+        }
+      }
+      QVERIFY2(marks != nullptr, chart);
+      QCOMPARE(marks->count(), 1);
+      QVERIFY(std::fabs(marks->at(0).x() - std::log10(f.PoleFoHz)) < 1e-12);
+      const auto legend = Find<QChartView>(chart)->chart()->legend()->markers(marks);
+      QVERIFY(!legend.isEmpty() && legend.front()->isVisible());
+    }
+
+    // The phase chart's legend names the marks only: no curves and no band of its own.
+    for (QLegendMarker* marker : Find<QChartView>("ChartPhase")->chart()->legend()->markers()) {
+      QVERIFY2(!marker->isVisible() || marker->label().contains(QStringLiteral("fo")),
+               qPrintable(marker->label()));
+    }
+
+    auto* gain = Find<QChartView>("ChartGain")->chart();
+    QVERIFY2(gain->title().contains(QStringLiteral("範囲の外")), qPrintable(gain->title()));
+    QVERIFY(gain->title().contains(text(f.PassBandDb, "dB")));
+    EnterGbw(QString());
+    QCOMPARE(gain->title(), QString());
   }
 
   // Each save writes what the engine gives under the chosen name.

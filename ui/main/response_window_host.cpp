@@ -11,6 +11,7 @@
 
 #include "engine/analysis.h"
 #include "engine/calc_state.h"
+#include "engine/command_rules.h"
 #include "engine/eng_value.h"
 #include "engine/stage_transfer.h"
 #include "ui/common/handler_guard.h"
@@ -194,6 +195,8 @@ TResponseInput CurrentResponseInput() {
   const TransferParameters request{s.FoIn, s.QIn, s.EqualMode ? 3.0 - 1.0 / s.QIn : s.HIn};
   if (s.FromDesign) input.Request = request;
   input.LastDesign = TDesignSettings{request, s.ESeriesR, s.ESeriesC, ParseField(f.EditStdR)};
+  input.RequestFieldsHeld = ParseField(f.EditFo) == s.FoIn && ParseField(f.EditQ) == s.QIn &&
+                            (s.EqualMode || ApplyGainDefault(ParseField(f.EditH)).H == s.HIn);
   return input;
 }
 

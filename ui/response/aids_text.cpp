@@ -25,10 +25,13 @@ QString Signed(double value) {
 
 QString PartValueText(double value, const QString& unit) {
   if (!std::isfinite(value)) return kNone;
-  QString text = QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed();
-  // "10.200k" to "10.2k", "100.000k" to "100k": the digits before the prefix letter.
-  qsizetype end = text.size();
-  while (end > 0 && !text[end - 1].isDigit()) --end;
+  QString text = QString::fromStdU16String(EngValueText(value, 3));
+  // "10.200k" to "10.2k", "100.000k" to "100k", "1.000e300" to "1e300": the digits of the
+  // mantissa, before the prefix letter or the power of ten.
+  qsizetype end = text.indexOf(QLatin1Char('e'));
+  const bool power = end >= 0;
+  if (!power) end = text.size();
+  while (!power && end > 0 && !text[end - 1].isDigit()) --end;
   const QString prefix = text.mid(end);
   QString number = text.left(end);
   if (number.contains(QLatin1Char('.'))) {

@@ -70,7 +70,7 @@ void FillColumn(QTableWidget* table, int column, const ResponseFigures& f) {
 
 QString FigureText(double value, const QString& unit) {
   if (!std::isfinite(value)) return kNone;
-  return QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed() + unit;
+  return QString::fromStdU16String(EngValueText(value, 3)) + unit;
 }
 
 TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(RowCount, 2, parent) {
@@ -79,6 +79,21 @@ TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(RowCount, 2, parent
   QStringList captions;
   for (int row = 0; row < RowCount; ++row) captions << RowCaption(row);
   setVerticalHeaderLabels(captions);
+  // What the figures mean where a reader could take them otherwise.
+  const QString peakRule =
+      QStringLiteral(
+          "ピークは通過域のゲインより %1dB 以上高いときだけ示します (それ未満は「なし」)")
+          .arg(kLeastPeakDb);
+  for (const int row : {static_cast<int>(RowPeakFrequency), static_cast<int>(RowPeakHeight)}) {
+    verticalHeaderItem(row)->setToolTip(peakRule);
+  }
+  verticalHeaderItem(RowFo)->setToolTip(
+      QStringLiteral("極の組の fo (GBW が有限のときはオペアンプでずれた値)"));
+  verticalHeaderItem(RowPhaseAtFo)
+      ->setToolTip(
+          QStringLiteral("部品の fo (ωo/2π) での位相 (GBW が有限のときも部品だけで決まる fo)"));
+  setToolTip(QStringLiteral("通過域のゲインは低域通過では DC、高域通過では高域での値。") +
+             peakRule);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -103,8 +118,9 @@ void TFiguresTable::ShowStage(const TResponseStage& stage) {
   if (stage.Request) {
     FillColumn(this, ColumnRequest, stage.RequestFigures);
     // fo and Q as asked for, not as found again from the poles.
-    SetCell(this, RowFo, ColumnRequest, FigureText(stage.Input.Request->Fo, QStringLiteral("Hz")));
-    SetCell(this, RowQ, ColumnRequest, FigureText(stage.Input.Request->Q, QString()));
+    SetCell(this, RowFo, ColumnRequest,
+            FigureText(stage.RequestParameters->Fo, QStringLiteral("Hz")));
+    SetCell(this, RowQ, ColumnRequest, FigureText(stage.RequestParameters->Q, QString()));
   } else {
     for (int row = 0; row < RowCount; ++row) SetCell(this, row, ColumnRequest, kNone);
   }

@@ -1,10 +1,12 @@
 #include "ui/response/form_response.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,7 +25,8 @@
 
 namespace {
 
-constexpr int kClientWidth = 900;
+// Wide enough for the twelve columns of the part search beside the side panel.
+constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 620;
 constexpr int kSideWidth = 310;
 
@@ -76,13 +79,15 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   TableFigures = new TFiguresTable;
   auto* marksNote =
       new QLabel(QStringLiteral("グラフの印  ○: 指定値  ■: 結果\n"
-                                "(-3dB、ピーク、fo での位相、ステップの最大値と整定)"));
+                                "(-3dB、0.01dB 以上のピーク、fo (結果は極の組の fo) での位相と"
+                                "群遅延、ステップの最大値と整定)"));
   marksNote->setObjectName(QStringLiteral("LabelMarks"));
   marksNote->setWordWrap(true);
   ButtonReset = MakeButton(this, "ButtonReset", QStringLiteral("全体表示"),
                            QStringLiteral("拡大を解除して全体を表示します"));
-  ButtonSaveCsv = MakeButton(this, "ButtonSaveCsv", QStringLiteral("CSV保存"),
-                             QStringLiteral("結果の曲線を CSV で保存します"));
+  ButtonSaveCsv =
+      MakeButton(this, "ButtonSaveCsv", QStringLiteral("CSV保存"),
+                 QStringLiteral("表示中のタブの結果の曲線、または表を CSV で保存します"));
   ButtonSavePng = MakeButton(this, "ButtonSavePng", QStringLiteral("画像保存"),
                              QStringLiteral("表示中のグラフを PNG で保存します"));
   ButtonSaveNetlist = MakeButton(this, "ButtonSaveNetlist", QStringLiteral("ネットリスト保存"),
@@ -116,7 +121,7 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   AddPage(new TStepPage, QStringLiteral("ステップ応答"));
   AddPage(new TGroupDelayPage, QStringLiteral("群遅延"));
   AddPage(new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
-            return services_.ApplyParts && services_.ApplyParts(this, kind, form, parts);
+            return ApplyParts(kind, form, parts);
           }),
           QStringLiteral("部品探索"));
   auto* spread = new TSpreadPage;
@@ -126,6 +131,7 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   AddPage(new TSensitivityPage, QStringLiteral("感度"));
 
   connect(EditGbw, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateSaveCsv(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
     for (TResponsePage* page : pages_) page->ResetZoom();
   });
@@ -140,12 +146,55 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
 void TFormResponse::AddPage(TResponsePage* page, const QString& title) {
   pages_.push_back(page);
   Tabs->addTab(page, title);
-  if (const auto stage = MakeResponseStage(input_, EnteredOpAmp())) page->ShowStage(*stage);
+  connect(page, &TResponsePage::ContentChanged, this, [this] { UpdateSaveCsv(); });
+  if (const auto stage = MakeResponseStage(input_, EnteredOpAmp(), KeptRequest())) {
+    page->ShowStage(*stage);
+  }
 }
 
 void TFormResponse::ShowStage(const TResponseInput& input) {
   input_ = input;
+  // The main window analyses an applied set before the apply returns: that stage is the set's.
+  // A new design ends what was applied from the search before it.
+  if (applying_) {
+    applied_ = input;
+  } else if (input.Request) {
+    applied_.reset();
+  }
   Redraw();
+}
+
+bool TFormResponse::ApplyParts(FilterKind kind, StageForm form, const StageParts& parts) {
+  if (!services_.ApplyParts) return false;
+  applying_ = true;
+  applied_.reset();
+  const bool analysed = services_.ApplyParts(this, kind, form, parts);
+  applying_ = false;
+  if (!analysed) applied_.reset();
+  return analysed;
+}
+
+std::optional<TransferParameters> TFormResponse::KeptRequest() const {
+  if (input_.Request || !input_.LastDesign) return std::nullopt;
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  const bool fromSearch =
+      applied_ && applied_->Kind == input_.Kind && applied_->Form == input_.Form &&
+      same(applied_->Parts.R1, input_.Parts.R1) && same(applied_->Parts.R2, input_.Parts.R2) &&
+      same(applied_->Parts.R3, input_.Parts.R3) && same(applied_->Parts.R4, input_.Parts.R4) &&
+      same(applied_->Parts.C1, input_.Parts.C1) && same(applied_->Parts.C2, input_.Parts.C2);
+  if (!fromSearch && !input_.RequestFieldsHeld) return std::nullopt;
+  return input_.LastDesign->Request;
+}
+
+void TFormResponse::closeEvent(QCloseEvent* event) {
+  // A run nobody sees any more would only keep a core busy.
+  for (TResponsePage* page : pages_) page->StopRun();
+  QWidget::closeEvent(event);
+}
+
+void TFormResponse::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  for (TResponsePage* page : pages_) page->ResumeRun();
 }
 
 OpAmpModel TFormResponse::EnteredOpAmp() const {
@@ -169,14 +218,15 @@ void TFormResponse::Redraw() {
                           QStringLiteral("Hz の単極オペアンプで計算"));
   }
 
-  const std::optional<TResponseStage> stage = MakeResponseStage(input_, opAmp);
-  for (QPushButton* button : {ButtonReset, ButtonSaveCsv, ButtonSavePng, ButtonSaveNetlist}) {
+  const std::optional<TResponseStage> stage = MakeResponseStage(input_, opAmp, KeptRequest());
+  for (QPushButton* button : {ButtonReset, ButtonSavePng, ButtonSaveNetlist}) {
     button->setEnabled(stage.has_value());
   }
   if (!stage) {
     Stack->setCurrentWidget(LabelNoResult);
     TableFigures->ShowNothing();
     for (TResponsePage* page : pages_) page->ShowNothing();
+    UpdateSaveCsv();
     return;
   }
   if (!stage->ResultFigures.Stable) {
@@ -185,6 +235,12 @@ void TFormResponse::Redraw() {
   Stack->setCurrentWidget(Tabs);
   for (TResponsePage* page : pages_) page->ShowStage(*stage);
   TableFigures->ShowStage(*stage);
+  UpdateSaveCsv();
+}
+
+void TFormResponse::UpdateSaveCsv() {
+  const TResponsePage* page = CurrentPage();
+  ButtonSaveCsv->setEnabled(Stack->currentWidget() == Tabs && page != nullptr && page->HasCsv());
 }
 
 TResponsePage* TFormResponse::CurrentPage() const {
@@ -207,9 +263,9 @@ void TFormResponse::SaveAs(const QString& caption, const QString& suggestedName,
 void TFormResponse::SaveCsv() {
   TResponsePage* page = CurrentPage();
   if (page == nullptr) return;
-  const std::string csv = page->CurveCsv();
+  const std::string csv = page->CsvText();
   if (csv.empty()) return;
-  SaveAs(QStringLiteral("曲線を CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
+  SaveAs(QStringLiteral("CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
          QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(csv));
          });

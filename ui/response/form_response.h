@@ -2,12 +2,15 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "engine/stage_transfer.h"
 #include "ui/response_api/response_window_api.h"
 
+class QCloseEvent;
 class QLabel;
+class QShowEvent;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -44,8 +47,18 @@ class TFormResponse : public QWidget, public TResponseWindow {
   QPushButton* ButtonSavePng = nullptr;
   QPushButton* ButtonSaveNetlist = nullptr;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void Redraw();
+  // CSV保存 is offered where the page in front has something to save.
+  void UpdateSaveCsv();
+  // The last design's request, kept beside a result that is not a design's own: while the parts
+  // are a set applied from the search, or the request fields still hold that request.
+  std::optional<TransferParameters> KeptRequest() const;
+  bool ApplyParts(FilterKind kind, StageForm form, const StageParts& parts);
   TResponsePage* CurrentPage() const;
   void SaveCsv();
   void SavePng();
@@ -59,4 +72,7 @@ class TFormResponse : public QWidget, public TResponseWindow {
   TResponseServices services_;
   TResponseInput input_;
   std::vector<TResponsePage*> pages_;
+  // A set from the search is being applied; the stage it left, as the main window analysed it.
+  bool applying_ = false;
+  std::optional<TResponseInput> applied_;
 };

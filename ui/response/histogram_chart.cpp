@@ -83,11 +83,22 @@ void THistogramChart::ShowNothing() {
   for (const QString& label : axisX_->categoriesLabels()) axisX_->remove(label);
   axisX_->setRange(0, 1);
   axisY_->setRange(0, 1);
+  // An empty frame: no counts to label and no grid, bars or nominal line to draw.
+  SetShown(false);
+}
+
+void THistogramChart::SetShown(bool shown) {
+  bars_->setVisible(shown);
+  nominal_->setVisible(shown);
+  // The axes go with their lines, ticks and titles: a frame with nothing to scale.
+  axisX_->setVisible(shown);
+  axisY_->setVisible(shown);
 }
 
 void THistogramChart::ShowHistogram(const Histogram& histogram, double nominal) {
   ShowNothing();
   if (histogram.Counts.empty()) return;
+  SetShown(true);
   const double lo = histogram.Lo;
   const double hi = histogram.Hi;
   const double width = (hi - lo) / static_cast<double>(histogram.Counts.size());

@@ -17,12 +17,14 @@ class THistogramChart : public QChartView {
  public:
   THistogramChart(const QString& xTitle, QWidget* parent = nullptr);
   void ShowHistogram(const Histogram& histogram, double nominal);
+  // Empties the chart: a bare frame with its titles.
   void ShowNothing();
 
   QAreaSeries* Bars() const { return bars_; }
   QLineSeries* NominalLine() const { return nominal_; }
 
  private:
+  void SetShown(bool shown);
   QChart* chart_ = nullptr;
   QCategoryAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;

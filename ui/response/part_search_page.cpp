@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/response/aids_csv.h"
 #include "ui/response/aids_text.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
@@ -49,9 +50,8 @@ QString ProblemText(PartSearchProblem problem) {
       return QStringLiteral("参照Z の周りに E系列の値がないため探索できません");
     case PartSearchProblem::RangeBeyondParts:
     case PartSearchProblem::OutOfReach: {
-      const std::u16string_view message = PartSearchProblemMessage(problem);
-      return QString(reinterpret_cast<const QChar*>(message.data()),
-                     static_cast<qsizetype>(message.size()));
+      const std::u16string_view text = PartSearchProblemMessage(problem);
+      return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     }
   }
   return {};
@@ -138,6 +138,7 @@ TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
     // The sets of a cancelled search are never shown; a change of the request searches again.
     request_.reset();
     Busy->SetStatus(QStringLiteral("探索を中止しました"));
+    emit ContentChanged();
   });
   ClearSets();
 }
@@ -211,6 +212,12 @@ void TPartSearchPage::Search() {
       [this](const PartSearchResult& result) { ShowSets(result); });
 }
 
+std::string TPartSearchPage::CsvText() const {
+  // Sets of a request dropped (cancelled, say) are no longer shown.
+  if (!request_ || sets_.empty()) return {};
+  return PartSetsCsv(sets_);
+}
+
 void TPartSearchPage::ShowSets(const PartSearchResult& result) {
   sets_ = result.Sets;
   ClearSets();
@@ -237,6 +244,7 @@ void TPartSearchPage::ShowSets(const PartSearchResult& result) {
     TableSets->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
   }
   TableSets->resizeColumnsToContents();
+  emit ContentChanged();
 }
 
 void TPartSearchPage::FillRow(int row, const PartSet& set) {
@@ -303,6 +311,7 @@ void TPartSearchPage::ClearSets() {
   TableSets->setColumnHidden(ColumnHError, form != StageForm::Gain);
   if (request_) ShowReferenceRow();
   UpdateApplyButton();
+  emit ContentChanged();
 }
 
 void TPartSearchPage::UpdateApplyButton() {
@@ -321,4 +330,18 @@ void TPartSearchPage::ApplySelected() {
   if (apply_(request_->Kind, request_->Form, set.Parts)) {
     Busy->SetStatus(QStringLiteral("%1 番の組を主画面に適用しました").arg(row));
   }
+}
+
+void TPartSearchPage::StopRun() {
+  if (!run_->Running()) return;
+  run_->Cancel();
+  request_.reset();
+  stoppedOnClose_ = true;
+  Busy->SetStatus(QStringLiteral("探索を中止しました (ウィンドウを閉じたため)"));
+}
+
+void TPartSearchPage::ResumeRun() {
+  if (!stoppedOnClose_) return;
+  stoppedOnClose_ = false;
+  Search();
 }

@@ -27,7 +27,10 @@ class TPartSearchPage : public TResponsePage {
   explicit TPartSearchPage(TApply apply, QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
+  void StopRun() override;
+  void ResumeRun() override;
   QString FileStem() const override { return QStringLiteral("part_search"); }
+  std::string CsvText() const override;
 
   // The request of the sets shown or being searched for.
   const std::optional<PartSearchRequest>& Request() const { return request_; }
@@ -68,6 +71,7 @@ class TPartSearchPage : public TResponsePage {
 
   TApply apply_;
   TBackgroundRun* run_ = nullptr;
+  bool stoppedOnClose_ = false;
   std::optional<TResponseStage> stage_;
   std::optional<PartSearchRequest> request_;
   std::vector<PartSet> sets_;

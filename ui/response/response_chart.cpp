@@ -85,6 +85,8 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
   chart_->legend()->setAlignment(Qt::AlignTop);
   chart_->legend()->setFont(ChartFont(12));
   chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  chart_->setTitleFont(ChartFont(12));
+  chart_->setTitleBrush(QColor(150, 60, 0));
 
   axisX_ = MakeAxis(xTitle);
   axisY_ = MakeAxis(yTitle);
@@ -119,7 +121,7 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
   }
-  // The marks are explained by the table beside the chart, not by the legend.
+  // The marks are explained by the table beside the chart, not by the legend, unless named.
   for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
     for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
   }
@@ -163,21 +165,48 @@ void TResponseChart::SetCurves(const QList<QPointF>& request, const QList<QPoint
   result_->replace(ToAxis(result));
   request_->setVisible(!request.isEmpty());
   for (QLegendMarker* marker : chart_->legend()->markers(request_)) {
-    marker->setVisible(!request.isEmpty());
+    marker->setVisible(curvesInLegend_ && !request.isEmpty());
   }
 }
 
 void TResponseChart::SetMarks(const QList<QPointF>& request, const QList<QPointF>& result) {
   requestMarks_->replace(ToAxis(request));
   resultMarks_->replace(ToAxis(result));
+  for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(marks)) {
+      marker->setVisible(marksLabelled_ && marks->count() > 0);
+    }
+  }
 }
+
+void TResponseChart::LabelMarks(const QString& request, const QString& result,
+                                bool curvesInLegend) {
+  marksLabelled_ = true;
+  curvesInLegend_ = curvesInLegend;
+  requestMarks_->setName(request);
+  resultMarks_->setName(result);
+  // A chart whose legend names only its marks never shows a band either.
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(result_), static_cast<QAbstractSeries*>(band_)}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(series)) {
+      marker->setVisible(curvesInLegend);
+    }
+  }
+  SetMarks({}, {});
+}
+
+void TResponseChart::SetNote(const QString& note) { chart_->setTitle(note); }
+
+QString TResponseChart::Note() const { return chart_->title(); }
 
 void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper) {
   band_->lowerSeries()->replace(ToAxis(lower));
   band_->upperSeries()->replace(ToAxis(upper));
   const bool shown = !lower.isEmpty() && !upper.isEmpty();
   band_->setVisible(shown);
-  for (QLegendMarker* marker : chart_->legend()->markers(band_)) marker->setVisible(shown);
+  for (QLegendMarker* marker : chart_->legend()->markers(band_)) {
+    marker->setVisible(shown && curvesInLegend_);
+  }
 }
 
 void TResponseChart::SetXRange(double lo, double hi) {

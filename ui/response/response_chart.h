@@ -28,6 +28,14 @@ class TResponseChart : public QChartView {
   // An empty list leaves the curve out. The axes keep their ranges.
   void SetCurves(const QList<QPointF>& request, const QList<QPointF>& result);
   void SetMarks(const QList<QPointF>& request, const QList<QPointF>& result);
+  // Names the marks in the legend (the marks of a chart that all stand for one figure, such as
+  // fo); curvesInLegend false leaves the curves out of this chart's legend.
+  void LabelMarks(const QString& request, const QString& result, bool curvesInLegend);
+  // A short line over the plot ("" for none): what the curves in view do not show.
+  void SetNote(const QString& note);
+  QString Note() const;
+  QScatterSeries* RequestMarks() const { return requestMarks_; }
+  QScatterSeries* ResultMarks() const { return resultMarks_; }
   // A lightly filled band beneath the curves between the two edges (points at the same x), with
   // its own entry in the legend; empty edges take the band away. The y axis is not fitted to it.
   void SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper);
@@ -73,6 +81,8 @@ class TResponseChart : public QChartView {
   QScatterSeries* resultMarks_ = nullptr;
   QAreaSeries* band_ = nullptr;
   bool relabelling_ = false;
+  bool marksLabelled_ = false;
+  bool curvesInLegend_ = true;
 };
 
 // The pens of the two curves: grey dashes for the request, a solid dark blue line for the result,

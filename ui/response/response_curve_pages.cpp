@@ -3,8 +3,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/response_csv.h"
+#include "ui/response/figures_table.h"
 #include "ui/response/response_chart.h"
 
 namespace {
@@ -51,18 +53,42 @@ QList<QPointF> GainMarks(const ResponseFigures& f) {
   return marks;
 }
 
-QList<QPointF> PhaseMarks(const ResponseFigures& f) {
+// The fo the marks of the phase and group delay stand at: that of the pole pair, which the table
+// lists (with a finite GBW the op-amp moves it away from the parts' ωo); the request's own fo.
+double MarkedFoHz(const ResponseFigures& f) {
+  return std::isfinite(f.PoleFoHz) ? f.PoleFoHz : f.FoHz;
+}
+
+QList<QPointF> PhaseMarks(const StageTransfer& transfer, const ResponseFigures& f) {
   QList<QPointF> marks;
-  AppendIfFinite(marks, f.FoHz, f.PhaseAtFoDeg);
+  const double fo = MarkedFoHz(f);
+  if (std::isfinite(fo) && fo > 0)
+    AppendIfFinite(marks, fo, EvaluateResponse(transfer, fo).PhaseDeg);
   return marks;
 }
 
 QList<QPointF> GroupDelayMarks(const StageTransfer& transfer, const ResponseFigures& f) {
   QList<QPointF> marks;
-  if (std::isfinite(f.FoHz)) {
-    AppendIfFinite(marks, f.FoHz, EvaluateResponse(transfer, f.FoHz).GroupDelayS);
+  const double fo = MarkedFoHz(f);
+  if (std::isfinite(fo) && fo > 0) {
+    AppendIfFinite(marks, fo, EvaluateResponse(transfer, fo).GroupDelayS);
   }
   return marks;
+}
+
+const QString kRequestFoMark = QStringLiteral("指定値の fo");
+const QString kResultFoMark = QStringLiteral("結果 (極の組) の fo");
+
+// The note over the gain chart when the result's curve in view stays below the half-power level
+// of its pass band: the pass band lies outside the frequencies shown (at DC, say, with an op-amp
+// too slow for the stage).
+QString PassBandNote(const ResponseFigures& f, const std::vector<ResponsePoint>& points) {
+  if (points.empty() || !std::isfinite(f.PassBandDb)) return {};
+  double highest = -std::numeric_limits<double>::infinity();
+  for (const ResponsePoint& p : points) highest = std::max(highest, p.MagnitudeDb);
+  if (!(highest < f.PassBandDb - kHalfPowerDb)) return {};
+  return QStringLiteral("通過域のゲイン ") + FigureText(f.PassBandDb, QStringLiteral("dB")) +
+         QStringLiteral(" はこの周波数範囲の外です");
 }
 
 // The farthest swing of the step past its final value, and where it has settled.
@@ -113,7 +139,8 @@ TFrequencyPage::TFrequencyPage(QWidget* parent) : TResponsePage(parent) {
   phase_ = new TResponseChart(kFrequencyTitle, QStringLiteral("位相 [°]"),
                               TResponseChart::XScale::Log, TickSteps::Degrees, this);
   phase_->setObjectName(QStringLiteral("ChartPhase"));
-  phase_->ShowLegend(false);
+  // The gain chart's legend names the curves; this one names its marks.
+  phase_->LabelMarks(kRequestFoMark, kResultFoMark, false);
   QVBoxLayout* layout = BareLayout(this);
   layout->addWidget(gain_, 3);
   layout->addWidget(phase_, 2);
@@ -169,10 +196,13 @@ void TFrequencyPage::Resample(double lo, double hi) {
   const ResponseFigures none;
   const ResponseFigures& requested = stage_->Request ? stage_->RequestFigures : none;
   gain_->SetMarks(GainMarks(requested), GainMarks(stage_->ResultFigures));
-  phase_->SetMarks(PhaseMarks(requested), PhaseMarks(stage_->ResultFigures));
+  phase_->SetMarks(
+      stage_->Request ? PhaseMarks(*stage_->Request, stage_->RequestFigures) : QList<QPointF>{},
+      PhaseMarks(stage_->Result, stage_->ResultFigures));
+  gain_->SetNote(PassBandNote(stage_->ResultFigures, resultPoints_));
 }
 
-std::string TFrequencyPage::CurveCsv() const { return ResponseCsv(resultPoints_); }
+std::string TFrequencyPage::CsvText() const { return ResponseCsv(resultPoints_); }
 
 QString TFrequencyPage::FileStem() const {
   return stage_ ? KindStem(*stage_) + QStringLiteral("_response") : QStringLiteral("response");
@@ -231,7 +261,7 @@ void TStepPage::Resample(double lo, double hi) {
       marks(stage_->Result, stage_->ResultFigures));
 }
 
-std::string TStepPage::CurveCsv() const { return StepCsv(resultPoints_); }
+std::string TStepPage::CsvText() const { return StepCsv(resultPoints_); }
 
 QString TStepPage::FileStem() const {
   return stage_ ? KindStem(*stage_) + QStringLiteral("_step") : QStringLiteral("step");
@@ -243,6 +273,7 @@ TGroupDelayPage::TGroupDelayPage(QWidget* parent) : TResponsePage(parent) {
   chart_ = new TResponseChart(kFrequencyTitle, QStringLiteral("群遅延 [s]"),
                               TResponseChart::XScale::Log, TickSteps::Decimal, this);
   chart_->setObjectName(QStringLiteral("ChartGroupDelay"));
+  chart_->LabelMarks(kRequestFoMark, kResultFoMark, true);
   BareLayout(this)->addWidget(chart_);
   connect(chart_, &TResponseChart::XRangeChanged, this,
           [this](double lo, double hi) { Resample(lo, hi); });
@@ -273,7 +304,7 @@ void TGroupDelayPage::Resample(double lo, double hi) {
                    GroupDelayMarks(stage_->Result, stage_->ResultFigures));
 }
 
-std::string TGroupDelayPage::CurveCsv() const { return ResponseCsv(resultPoints_); }
+std::string TGroupDelayPage::CsvText() const { return ResponseCsv(resultPoints_); }
 
 QString TGroupDelayPage::FileStem() const {
   return stage_ ? KindStem(*stage_) + QStringLiteral("_group_delay")

@@ -20,7 +20,7 @@ class TFrequencyPage : public TResponsePage {
  public:
   explicit TFrequencyPage(QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
-  std::string CurveCsv() const override;
+  std::string CsvText() const override;
   QString FileStem() const override;
   void ResetZoom() override;
   // The band of gain the samples of the tolerance spread cover, beneath the gain curves; taken
@@ -45,7 +45,7 @@ class TStepPage : public TResponsePage {
  public:
   explicit TStepPage(QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
-  std::string CurveCsv() const override;
+  std::string CsvText() const override;
   QString FileStem() const override;
   void ResetZoom() override;
 
@@ -65,7 +65,7 @@ class TGroupDelayPage : public TResponsePage {
  public:
   explicit TGroupDelayPage(QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
-  std::string CurveCsv() const override;
+  std::string CsvText() const override;
   QString FileStem() const override;
   void ResetZoom() override;
 

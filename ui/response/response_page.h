@@ -19,12 +19,22 @@ class TResponsePage : public QWidget {
   virtual void ShowStage(const TResponseStage& stage) = 0;
   // The main window has no result to show: the page stops what it was working on.
   virtual void ShowNothing() {}
-  // The page's result curve as CSV text; empty when the page has no curve to save.
-  virtual std::string CurveCsv() const { return {}; }
+  // What CSV保存 saves from the page, its result curve or its table, as CSV text; empty when the
+  // page has nothing to save (ContentChanged tells when that may have changed).
+  virtual std::string CsvText() const { return {}; }
+  virtual bool HasCsv() const { return !CsvText().empty(); }
   // The start of the names offered for saving the page ("lpf_response").
   virtual QString FileStem() const = 0;
   // The picture saved as PNG: the page as shown.
   virtual QImage Picture() { return grab().toImage(); }
   // Back to the whole curve after zooming.
   virtual void ResetZoom() {}
+  // The window closes: a run still going stops, to start anew with ResumeRun when the window
+  // shows again.
+  virtual void StopRun() {}
+  virtual void ResumeRun() {}
+
+ signals:
+  // What CsvText gives may have changed (a run ended or was cleared).
+  void ContentChanged();
 };

@@ -2,8 +2,9 @@
 
 #include "engine/stage_analysis.h"
 
-std::optional<TResponseStage> MakeResponseStage(const TResponseInput& input,
-                                                const OpAmpModel& opAmp) {
+std::optional<TResponseStage> MakeResponseStage(
+    const TResponseInput& input, const OpAmpModel& opAmp,
+    const std::optional<TransferParameters>& keptRequest) {
   if (!input.Valid) return std::nullopt;
   // The verdict of the main window's analysis, from the same engine: parts it refuses give no
   // curve here either.
@@ -15,8 +16,9 @@ std::optional<TResponseStage> MakeResponseStage(const TResponseInput& input,
   stage.OpAmp = opAmp;
   stage.Result = *result;
   stage.ResultFigures = CalcResponseFigures(*result);
-  if (input.Request) {
-    stage.Request = StageTransferFromRequest(input.Kind, *input.Request);
+  stage.RequestParameters = input.Request ? input.Request : keptRequest;
+  if (stage.RequestParameters) {
+    stage.Request = StageTransferFromRequest(input.Kind, *stage.RequestParameters);
     if (stage.Request) stage.RequestFigures = CalcResponseFigures(*stage.Request);
   }
   if (!opAmp.IsIdeal()) {

@@ -12,6 +12,8 @@
 struct TResponseStage {
   TResponseInput Input;
   OpAmpModel OpAmp;
+  // What Request was made from: the input's request or the one kept from the last design.
+  std::optional<TransferParameters> RequestParameters;
   std::optional<StageTransfer> Request;
   ResponseFigures RequestFigures;
   StageTransfer Result;
@@ -22,6 +24,9 @@ struct TResponseStage {
   ResponseFigures IdealFigures;
 };
 
-// Nothing when the input has no valid result or its parts make no stage with this op-amp.
-std::optional<TResponseStage> MakeResponseStage(const TResponseInput& input,
-                                                const OpAmpModel& opAmp);
+// Nothing when the input has no valid result or its parts make no stage with this op-amp. The
+// request drawn is the input's, or else keptRequest (the last design's, kept beside parts that
+// came from it).
+std::optional<TResponseStage> MakeResponseStage(
+    const TResponseInput& input, const OpAmpModel& opAmp,
+    const std::optional<TransferParameters>& keptRequest = std::nullopt);

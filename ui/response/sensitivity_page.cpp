@@ -9,6 +9,7 @@
 
 #include "engine/needed_gbw.h"
 #include "engine/sensitivity.h"
+#include "ui/response/aids_csv.h"
 #include "ui/response/aids_text.h"
 #include "ui/response/figures_table.h"
 
@@ -97,6 +98,13 @@ void TSensitivityPage::ShowNothing() {
   }
   LabelGbw1->clear();
   LabelGbw5->clear();
+  shown_.reset();
+  emit ContentChanged();
+}
+
+std::string TSensitivityPage::CsvText() const {
+  if (!shown_) return {};
+  return SensitivityCsv(shown_->Sensitivities, shown_->Gbw, shown_->GainResistors);
 }
 
 void TSensitivityPage::ShowStage(const TResponseStage& stage) {
@@ -114,4 +122,6 @@ void TSensitivityPage::ShowStage(const TResponseStage& stage) {
   const NeededGbw gbw = CalcNeededGbws(input.Kind, input.Form, input.Parts);
   LabelGbw1->setText(FigureText(gbw.Gbw1Percent, QStringLiteral("Hz")));
   LabelGbw5->setText(FigureText(gbw.Gbw5Percent, QStringLiteral("Hz")));
+  if (s.Valid) shown_ = TShown{s, gbw, gainResistors};
+  emit ContentChanged();
 }

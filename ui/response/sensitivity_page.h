@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/needed_gbw.h"
+#include "engine/sensitivity.h"
 #include "ui/response/response_page.h"
 
 class QLabel;
@@ -14,6 +18,7 @@ class TSensitivityPage : public TResponsePage {
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
   QString FileStem() const override { return QStringLiteral("sensitivity"); }
+  std::string CsvText() const override;
 
   enum Row { RowR1, RowR2, RowR3, RowR4, RowC1, RowC2, RowCount };
   enum Column { ColumnFo, ColumnQ, ColumnH, ColumnCount };
@@ -21,4 +26,13 @@ class TSensitivityPage : public TResponsePage {
   QTableWidget* TableSensitivity = nullptr;
   QLabel* LabelGbw1 = nullptr;
   QLabel* LabelGbw5 = nullptr;
+
+ private:
+  // What the page shows, for saving.
+  struct TShown {
+    StageSensitivities Sensitivities;
+    NeededGbw Gbw;
+    bool GainResistors = false;
+  };
+  std::optional<TShown> shown_;
 };

@@ -1,5 +1,6 @@
 #include "ui/response/spread_page.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include "engine/histogram.h"
 #include "engine/stage_response.h"
 #include "engine/tolerance_text.h"
+#include "ui/response/aids_csv.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
 #include "ui/response/figures_table.h"
@@ -61,6 +63,11 @@ std::vector<double> FigureValues(const std::vector<TransferParameters>& values,
   return column;
 }
 
+// A tolerance as a percentage with no more digits than it needs ("1%", "0.5%", "50%").
+QString TolerancePercentText(double fraction) {
+  return QString::number(fraction * 100, 'g', 6) + QLatin1Char('%');
+}
+
 bool SameRequest(const ToleranceRequest& a, const ToleranceRequest& b) {
   const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
   return a.Kind == b.Kind && a.Form == b.Form && same(a.Parts.R1, b.Parts.R1) &&
@@ -101,6 +108,11 @@ TSpreadPage::TSpreadPage(QWidget* parent) : TResponsePage(parent) {
   entries->addWidget(new QLabel(QStringLiteral("乱数の種")), 1, 2);
   entries->addWidget(EditSeed, 1, 3);
   entries->addWidget(ButtonRun, 1, 4);
+  CheckSaveSamples = new QCheckBox(QStringLiteral("CSV に試行ごとの値も保存"));
+  CheckSaveSamples->setObjectName(QStringLiteral("CheckSaveSamples"));
+  CheckSaveSamples->setToolTip(
+      QStringLiteral("「CSV保存」で表の後に各試行の fo, Q, H も書き出します"));
+  entries->addWidget(CheckSaveSamples, 0, 4, 1, 2);
   entries->setColumnStretch(5, 1);
 
   Busy = new TBusyRow(run_);
@@ -163,6 +175,11 @@ QString TSpreadPage::FileStem() const {
          QStringLiteral("_spread");
 }
 
+std::string TSpreadPage::CsvText() const {
+  if (!outcome_ || outcome_->Spread.Problem) return {};
+  return SpreadCsv(outcome_->Spread, CheckSaveSamples->isChecked());
+}
+
 void TSpreadPage::ShowStage(const TResponseStage& stage) {
   stage_ = stage;
   Calculate(false);
@@ -191,8 +208,10 @@ void TSpreadPage::Calculate(bool force) {
   bool seedOk = false;
   const qulonglong seed = EditSeed->text().trimmed().toULongLong(&seedOk);
   QString problem;
-  if (std::isnan(request.RTolerance) || std::isnan(request.CTolerance)) {
-    problem = QStringLiteral("許容差は 0% 以上 100% 未満で入力してください");
+  if (std::isnan(request.RTolerance)) {
+    problem = QStringLiteral("抵抗の許容差は 0 以上 1 未満の値か 1% の形で入力してください");
+  } else if (std::isnan(request.CTolerance)) {
+    problem = QStringLiteral("コンデンサの許容差は 0 以上 1 未満の値か 5% の形で入力してください");
   } else if (!samplesOk || samples < 1 || samples > kMostSamples) {
     problem = QStringLiteral("試行数は 1 から 1000000 までの整数で入力してください");
   } else if (!seedOk) {
@@ -224,8 +243,8 @@ void TSpreadPage::Calculate(bool force) {
   run_->Start<TOutcome>(
       [request, frequencies](const std::atomic<bool>& stop) {
         TOutcome outcome;
-        outcome.Spread = CalcToleranceSpread(request);
-        if (!outcome.Spread.Problem && !stop) {
+        outcome.Spread = CalcToleranceSpread(request, &stop);
+        if (!outcome.Spread.Problem && !outcome.Spread.Stopped && !stop) {
           outcome.Band = CalcGainBand(request, frequencies, &stop);
         }
         return outcome;
@@ -250,7 +269,11 @@ void TSpreadPage::ShowOutcome(const TOutcome& outcome) {
       CalcHistogram(FigureValues(s.Values, &TransferParameters::Q), kHistogramBins), s.Nominal.Q);
 
   const ToleranceRequest& r = *request_;
-  QString status = QStringLiteral("試行 %1 回、乱数の種 %2").arg(s.Samples).arg(s.Seed);
+  // The tolerances as read, so that a ratio typed without % shows what it was taken for.
+  QString status = QStringLiteral("許容差 R %1、C %2、試行 %3 回、乱数の種 %4")
+                       .arg(TolerancePercentText(r.RTolerance), TolerancePercentText(r.CTolerance))
+                       .arg(s.Samples)
+                       .arg(s.Seed);
   if (s.InvalidSamples > 0) {
     status += QStringLiteral(" (不安定などで除いた試行 %1 回)").arg(s.InvalidSamples);
   }
@@ -265,6 +288,7 @@ void TSpreadPage::ShowOutcome(const TOutcome& outcome) {
   if (s.Worst.Unstable) note += QStringLiteral("\n許容差の範囲で発振するおそれがあります。");
   LabelNote->setText(note);
   emit BandChanged(outcome.Band);
+  emit ContentChanged();
 }
 
 void TSpreadPage::ClearFigures() {
@@ -275,4 +299,19 @@ void TSpreadPage::ClearFigures() {
   ChartFo->ShowNothing();
   ChartQ->ShowNothing();
   LabelNote->clear();
+  emit ContentChanged();
+}
+
+void TSpreadPage::StopRun() {
+  if (!run_->Running()) return;
+  run_->Cancel();
+  request_.reset();
+  stoppedOnClose_ = true;
+  Busy->SetStatus(QStringLiteral("計算を中止しました (ウィンドウを閉じたため)"));
+}
+
+void TSpreadPage::ResumeRun() {
+  if (!stoppedOnClose_) return;
+  stoppedOnClose_ = false;
+  Calculate(false);
 }

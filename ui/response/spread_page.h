@@ -7,6 +7,7 @@
 #include "engine/tolerance_spread.h"
 #include "ui/response/response_page.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +26,11 @@ class TSpreadPage : public TResponsePage {
   explicit TSpreadPage(QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
+  void StopRun() override;
+  void ResumeRun() override;
   QString FileStem() const override;
+  std::string CsvText() const override;
+  bool HasCsv() const override { return outcome_ && !outcome_->Spread.Problem; }
 
   // What a run gives: the spread and the band of the gain curves.
   struct TOutcome {
@@ -55,6 +60,8 @@ class TSpreadPage : public TResponsePage {
   QLineEdit* EditSamples = nullptr;
   QLineEdit* EditSeed = nullptr;
   QPushButton* ButtonRun = nullptr;
+  // CSV保存 also saves fo, Q and H of every sample.
+  QCheckBox* CheckSaveSamples = nullptr;
   TBusyRow* Busy = nullptr;
   THistogramChart* ChartFo = nullptr;
   THistogramChart* ChartQ = nullptr;
@@ -73,6 +80,7 @@ class TSpreadPage : public TResponsePage {
   void ClearFigures();
 
   TBackgroundRun* run_ = nullptr;
+  bool stoppedOnClose_ = false;
   std::optional<TResponseStage> stage_;
   std::optional<ToleranceRequest> request_;
   std::optional<TOutcome> outcome_;

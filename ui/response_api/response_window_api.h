@@ -35,6 +35,8 @@ struct TResponseInput {
   // The last design's request and settings, also after later analyses; nothing before the first
   // design with a valid request.
   std::optional<TDesignSettings> LastDesign;
+  // The main window's fo, Q and H fields still hold the last design's request.
+  bool RequestFieldsHeld = false;
 };
 
 // What the window asks of the program.
@@ -69,5 +71,5 @@ class TResponseModule {
   virtual TResponseWindow* MakeWindow(QWidget* owner, const TResponseServices& services) = 0;
 };
 
-#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.1"
+#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.2"
 Q_DECLARE_INTERFACE(TResponseModule, CORVANE_RESPONSE_MODULE_IID)
