@@ -34,7 +34,12 @@ std::string TrimmedLine(std::string line) {
 
 std::string ValueText(double value, std::string_view unit) {
   if (std::isnan(value)) return "-";
-  return Utf16ToUtf8(FormatEngValue(value, 8, 3)) + std::string(unit);
+  // Beyond the prefixes (from 1000 T, below 1 p) the padded text would write every digit of the
+  // number; the power-of-ten form keeps it to a few characters.
+  const double size = std::fabs(value);
+  const bool beyondPrefixes = size >= 1e15 || (size > 0 && size < 1e-12);
+  return Utf16ToUtf8(beyondPrefixes ? EngValueText(value, 3) : FormatEngValue(value, 8, 3)) +
+         std::string(unit);
 }
 
 std::string StageTitle(FilterKind kind, StageForm form) {
