@@ -19,4 +19,15 @@ Json TransferJson(const TransferParameters& t) {
   return result;
 }
 
+Json SpreadJson(const SpreadFigures& f) {
+  Json json = Json::object();
+  json["mean"] = JsonNumber(f.Mean);
+  json["stddev"] = JsonNumber(f.StdDev);
+  json["min"] = JsonNumber(f.Min);
+  json["max"] = JsonNumber(f.Max);
+  json["p0_5"] = JsonNumber(f.Low);
+  json["p99_5"] = JsonNumber(f.High);
+  return json;
+}
+
 std::string JsonLine(const Json& json) { return JsonText(json) + '\n'; }

@@ -5,6 +5,7 @@
 
 #include "engine/filter_types.h"
 #include "engine/json_text.h"
+#include "engine/tolerance_spread.h"
 
 // JSON pieces of the command line's answers (Json, JsonNumber, KindName, FormName:
 // engine/json_text.h).
@@ -14,6 +15,9 @@ Json PartsJson(const StageParts& parts);
 
 // {"fo":…,"q":…,"h":…}
 Json TransferJson(const TransferParameters& t);
+
+// {"mean":…,"stddev":…,"min":…,"max":…,"p0_5":…,"p99_5":…} of a Monte Carlo run.
+Json SpreadJson(const SpreadFigures& figures);
 
 // The JSON text on one line, UTF-8, followed by a line end.
 std::string JsonLine(const Json& json);
