@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "cli/exit_codes.h"
@@ -20,30 +19,12 @@
 
 namespace {
 
-std::string Fixed(double value, const char* format) {
-  if (!std::isfinite(value)) return "-";
-  std::array<char, 48> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), format, value);
-  return buffer.data();
-}
-
 // A range bound given as engineering text; `fallback` when not given, nullopt (reported) when it
 // is no positive value.
 std::optional<double> ReadBound(const std::string& text, double fallback, const char* option,
                                 const CommandStreams& io) {
   if (text.empty()) return fallback;
   return ReadPositiveOption(text, option, io);
-}
-
-Json SpreadJson(const SpreadFigures& f) {
-  Json json = Json::object();
-  json["mean"] = JsonNumber(f.Mean);
-  json["stddev"] = JsonNumber(f.StdDev);
-  json["min"] = JsonNumber(f.Min);
-  json["max"] = JsonNumber(f.Max);
-  json["p0_5"] = JsonNumber(f.Low);
-  json["p99_5"] = JsonNumber(f.High);
-  return json;
 }
 
 Json RangeJson(const ValueRange& r) {
@@ -166,7 +147,7 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
     line += PadRight(ValueText(p.C1, "F"), 12) + PadRight(ValueText(p.C2, "F"), 12) +
             PadRight(ValueText(set.Result.Fo, "Hz"), 13) +
             PadRight(ValueText(set.Result.Q, ""), 10) + PadRight(ValueText(set.Result.H, ""), 10) +
-            Fixed(set.Error * 100, "%.4f %%");
+            FixedText(set.Error * 100, "%.4f %%");
     io.Out << TrimmedLine(line);
   }
   return kExitResult;
@@ -242,9 +223,9 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
     return kExitResult;
   }
   io.Out << StageTitle(request.Kind, request.Form) << "  R "
-         << Fixed(request.RTolerance * 100, "%g %%") << "  C "
-         << Fixed(request.CTolerance * 100, "%g %%") << "  " << spread.Samples << " samples  seed "
-         << spread.Seed << "\n\n";
+         << FixedText(request.RTolerance * 100, "%g %%") << "  C "
+         << FixedText(request.CTolerance * 100, "%g %%") << "  " << spread.Samples
+         << " samples  seed " << spread.Seed << "\n\n";
   io.Out << TrimmedLine(PadRight("", 4) + PadRight("nominal", 12) + PadRight("mean", 12) +
                         PadRight("stddev", 12) + PadRight("0.5 %", 12) + PadRight("99.5 %", 12) +
                         PadRight("worst min", 12) + PadRight("worst max", 12));
@@ -311,9 +292,9 @@ int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io)
                         "S(H)");
   for (const Part& p : parts) {
     if (std::isnan(s.Fo.*p.value)) continue;
-    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(Fixed(s.Fo.*p.value, "%+.4f"), 10) +
-                          PadRight(Fixed(s.Q.*p.value, "%+.4f"), 10) +
-                          Fixed(s.H.*p.value, "%+.4f"));
+    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(FixedText(s.Fo.*p.value, "%+.4f"), 10) +
+                          PadRight(FixedText(s.Q.*p.value, "%+.4f"), 10) +
+                          FixedText(s.H.*p.value, "%+.4f"));
   }
   io.Out << "\nGBW for fo, Q within 1 %: " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
          << "GBW for fo, Q within 5 %: " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';

@@ -1,55 +1,5 @@
 #include "cli/json_values.h"
 
-#include <cmath>
-
-#include "engine/number_text.h"
-
-namespace {
-
-// nlohmann's own writer keeps the structure and the string escapes; the numbers are ours, since
-// its float writer does not promise the shortest text.
-void Write(std::string& out, const Json& json) {
-  switch (json.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, value] : json.items()) {
-        if (!first) out += ',';
-        first = false;
-        out += Json(key).dump();
-        out += ':';
-        Write(out, value);
-      }
-      out += '}';
-      break;
-    }
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const Json& value : json) {
-        if (!first) out += ',';
-        first = false;
-        Write(out, value);
-      }
-      out += ']';
-      break;
-    }
-    case Json::value_t::number_float:
-      out += ShortestNumberText(json.get<double>());
-      break;
-    default:
-      out += json.dump();
-      break;
-  }
-}
-
-}  // namespace
-
-Json JsonNumber(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
-}
-
 Json PartsJson(const StageParts& p) {
   Json parts = Json::object();
   parts["R1"] = JsonNumber(p.R1);
@@ -69,23 +19,15 @@ Json TransferJson(const TransferParameters& t) {
   return result;
 }
 
-std::string_view KindName(FilterKind kind) { return kind == FilterKind::LowPass ? "lpf" : "hpf"; }
-
-std::string_view FormName(StageForm form) {
-  switch (form) {
-    case StageForm::Follower:
-      return "follower";
-    case StageForm::Gain:
-      return "gain";
-    case StageForm::EqualComponents:
-      return "equal";
-  }
-  return "";
+Json SpreadJson(const SpreadFigures& f) {
+  Json json = Json::object();
+  json["mean"] = JsonNumber(f.Mean);
+  json["stddev"] = JsonNumber(f.StdDev);
+  json["min"] = JsonNumber(f.Min);
+  json["max"] = JsonNumber(f.Max);
+  json["p0_5"] = JsonNumber(f.Low);
+  json["p99_5"] = JsonNumber(f.High);
+  return json;
 }
 
-std::string JsonLine(const Json& json) {
-  std::string out;
-  Write(out, json);
-  out += '\n';
-  return out;
-}
+std::string JsonLine(const Json& json) { return JsonText(json) + '\n'; }

@@ -42,6 +42,13 @@ std::string ValueText(double value, std::string_view unit) {
          std::string(unit);
 }
 
+std::string FixedText(double value, const char* format) {
+  if (!std::isfinite(value)) return "-";
+  std::array<char, 48> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), format, value);
+  return buffer.data();
+}
+
 std::string StageTitle(FilterKind kind, StageForm form) {
   std::string title = kind == FilterKind::LowPass ? "LPF" : "HPF";
   switch (form) {

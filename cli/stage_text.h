@@ -18,6 +18,9 @@ std::string TrimmedLine(std::string line);
 // "-" for no value.
 std::string ValueText(double value, std::string_view unit);
 
+// A value in a printf format (one double), "-" for no value.
+std::string FixedText(double value, const char* format);
+
 // "low-pass follower", "high-pass gain stage", …
 std::string StageTitle(FilterKind kind, StageForm form);
 
