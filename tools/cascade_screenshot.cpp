@@ -6,6 +6,9 @@
 //   cascade_screenshot step FILE.png     its step response
 //   cascade_screenshot delay FILE.png    its group delay
 //   cascade_screenshot chebyshev FILE.png  a 6th-order 1 dB Chebyshev high-pass, 1 MHz GBW
+//   cascade_screenshot spread FILE.png   the Bessel filter's spread and yield
+//   cascade_screenshot gbw FILE.png      its needed GBW
+//   cascade_screenshot search FILE.png   the part search of its second stage
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +38,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
-    std::fprintf(stderr, "usage: cascade_screenshot gain|stages|step|delay|chebyshev FILE.png\n");
+    std::fprintf(stderr,
+                 "usage: cascade_screenshot "
+                 "gain|stages|step|delay|chebyshev|spread|gbw|search FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -64,6 +69,16 @@ int main(int argc, char* argv[]) {
   auto* tabs = Find<QTabWidget>("Tabs");
   if (mode == QLatin1String("step")) tabs->setCurrentIndex(1);
   if (mode == QLatin1String("delay")) tabs->setCurrentIndex(2);
+  if (mode == QLatin1String("spread")) {
+    tabs->setCurrentIndex(3);
+    Find<QPushButton>("ButtonRunSpread")->click();
+    QTest::qWait(3000);
+  }
+  if (mode == QLatin1String("gbw")) tabs->setCurrentIndex(4);
+  if (mode == QLatin1String("search")) {
+    tabs->setCurrentIndex(5);
+    QTest::qWait(3000);
+  }
   QTest::qWait(200);
   const bool saved = CascadeWindowWidget()->grab().save(args[2]);
   delete FormMain;
