@@ -70,7 +70,7 @@ QString Figure(int row) {
 }
 
 QString Eng(double value, const char* unit) {
-  return QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed() + QString::fromUtf8(unit);
+  return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
 }
 
 bool Running() {
