@@ -1,6 +1,7 @@
 #include "ui/main/application.h"
 #include "ui/main/form_help.h"
 #include "ui/main/form_main.h"
+#include "ui/main/response_window_host.h"
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   FormMain = new TFormMain();
   FormHelp = new TFormHelp(FormMain);
   FormMain->show();
+  ShowStartWindows(TApplication::arguments());
   const int result = TApplication::exec();
   delete FormMain;
   return result;

@@ -1,8 +1,10 @@
 #include "ui/main/response_window_host.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPluginLoader>
@@ -19,6 +21,7 @@
 #include "ui/main/command_events.h"
 #include "ui/main/commands.h"
 #include "ui/main/form_main.h"
+#include "ui/main/print_text.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ struct THost {
   QPointer<QWidget> Widget;  // null again once the main window has taken it along
   TResponseWindow* Window = nullptr;
   bool Placed = false;
+  QPointer<QWidget> Cascade;  // the cascade window, null until first opened
+  bool CascadePlaced = false;
   TSaveFileNameHook SaveFileNameHook;
 };
 
@@ -127,22 +132,62 @@ void Redraw() {
   }
 }
 
-bool CreateResponseWindow() {
-  THost& host = Host();
-  if (FormMain == nullptr) return false;
-  if (host.Module == nullptr) {
-    QString failure;
-    host.Module = LoadModule(failure);
-    if (host.Module == nullptr) {
-      Warn(FormMain, QStringLiteral("周波数特性のウィンドウを開けません。\n") + failure);
-      return false;
-    }
+void PrintPlainText(QWidget* window, const QString& text) {
+  try {
+    PrintText(text);
+  } catch (const PrintError& error) {
+    Warn(window, QString::fromStdString(error.what()));
   }
+}
+
+void CopyPlainText(QWidget* window, const QString& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(text, QClipboard::Clipboard);
+  // Qt reports no failure of its own: read the text back.
+  if (clipboard->text(QClipboard::Clipboard) != text) {
+    Warn(window, QStringLiteral("結果をクリップボードにコピーできませんでした。"));
+  }
+}
+
+TResponseServices MakeServices() {
   TResponseServices services;
   services.Warn = Warn;
   services.ChooseSaveFileName = ChooseSaveFileName;
   services.ApplyParts = ApplyParts;
-  host.Window = host.Module->MakeWindow(FormMain, services);
+  services.PrintText = PrintPlainText;
+  services.CopyText = CopyPlainText;
+  services.ShowCascade = [] { ShowCascadeWindow(); };
+  return services;
+}
+
+// Loads the module on first use; a failure is shown with the name of the window that needed it.
+bool EnsureModule(const QString& windowName) {
+  THost& host = Host();
+  if (host.Module != nullptr) return true;
+  QString failure;
+  host.Module = LoadModule(failure);
+  if (host.Module != nullptr) return true;
+  Warn(FormMain, windowName + QStringLiteral("のウィンドウを開けません。\n") + failure);
+  return false;
+}
+
+// Shows a window of the module without blocking, placed beside the main window the first time.
+void ShowInFront(QWidget* window, bool& placed) {
+  if (!placed) {
+    placed = true;
+    PlaceBesideOwner(window, window->parentWidget());
+  }
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+bool CreateResponseWindow() {
+  THost& host = Host();
+  if (FormMain == nullptr) return false;
+  if (!EnsureModule(QStringLiteral("周波数特性"))) return false;
+  host.Window = host.Module->MakeWindow(FormMain, MakeServices());
   host.Widget = host.Window->Widget();
   host.Placed = false;
   QObject::connect(&CommandEvents(), &TCommandEvents::ResultChanged, host.Widget.data(), Redraw);
@@ -163,18 +208,26 @@ QStringList ResponseModuleCandidates() {
 void ShowResponseWindow() {
   THost& host = Host();
   if (host.Widget.isNull() && !CreateResponseWindow()) return;
-  QWidget* window = host.Widget.data();
-  if (!host.Placed) {
-    host.Placed = true;
-    PlaceBesideOwner(window, window->parentWidget());
-  }
-  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  ShowInFront(host.Widget.data(), host.Placed);
 }
 
 QWidget* ResponseWindowWidget() { return Host().Widget.data(); }
+
+void ShowCascadeWindow() {
+  THost& host = Host();
+  if (host.Cascade.isNull()) {
+    if (FormMain == nullptr || !EnsureModule(QStringLiteral("多段フィルタ設計"))) return;
+    host.Cascade = host.Module->MakeCascadeWindow(FormMain, MakeServices());
+    host.CascadePlaced = false;
+  }
+  ShowInFront(host.Cascade.data(), host.CascadePlaced);
+}
+
+QWidget* CascadeWindowWidget() { return Host().Cascade.data(); }
+
+void ShowStartWindows(const QStringList& arguments) {
+  if (arguments.contains(QStringLiteral("--cascade"))) ShowCascadeWindow();
+}
 
 TResponseInput CurrentResponseInput() {
   const TCalcState& s = CalcState;

@@ -18,6 +18,17 @@ void ShowResponseWindow();
 // The response window once it exists (it lives as long as the main window), else null.
 QWidget* ResponseWindowWidget();
 
+// Shows the cascade window ("多段フィルタ設計", made by the same module) without blocking, or
+// brings it to the front.
+void ShowCascadeWindow();
+
+// What the program's command line asks to see at start besides the main window: with
+// "--cascade" the cascade window, in front (the module is then loaded at start; otherwise not).
+void ShowStartWindows(const QStringList& arguments);
+
+// The cascade window once it exists (it lives as long as the main window), else null.
+QWidget* CascadeWindowWidget();
+
 // The stage as the main window has it now: the kind and form of the last command, the parts in
 // the six fields, and the request of the last design. Valid only when the last command left a
 // result and the parts make a stage.

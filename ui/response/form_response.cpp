@@ -95,6 +95,8 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   auto* saveRow = new QHBoxLayout;
   saveRow->addWidget(ButtonSaveCsv);
   saveRow->addWidget(ButtonSavePng);
+  ButtonCascade = MakeButton(this, "ButtonCascade", QStringLiteral("多段設計…"),
+                             QStringLiteral("多段フィルタ設計のウィンドウを開きます"));
   auto* saveRow2 = new QHBoxLayout;
   saveRow2->addWidget(ButtonReset);
   saveRow2->addWidget(ButtonSaveNetlist);
@@ -106,6 +108,7 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   side->addWidget(marksNote);
   side->addLayout(saveRow2);
   side->addLayout(saveRow);
+  side->addWidget(ButtonCascade);
   auto* sideWidget = new QWidget;
   sideWidget->setLayout(side);
   sideWidget->setFixedWidth(kSideWidth);
@@ -134,6 +137,9 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateSaveCsv(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
     for (TResponsePage* page : pages_) page->ResetZoom();
+  });
+  connect(ButtonCascade, &QPushButton::clicked, this, [this] {
+    if (services_.ShowCascade) services_.ShowCascade();
   });
   connect(ButtonSaveCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
   connect(ButtonSavePng, &QPushButton::clicked, this, [this] { SavePng(); });

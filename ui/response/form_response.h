@@ -46,6 +46,7 @@ class TFormResponse : public QWidget, public TResponseWindow {
   QPushButton* ButtonSaveCsv = nullptr;
   QPushButton* ButtonSavePng = nullptr;
   QPushButton* ButtonSaveNetlist = nullptr;
+  QPushButton* ButtonCascade = nullptr;  // opens the cascade window; needs no result
 
  protected:
   void closeEvent(QCloseEvent* event) override;

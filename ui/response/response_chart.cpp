@@ -22,6 +22,7 @@ const QColor kResultColour(0, 60, 170);
 // Light enough that both curves stay readable over it, also in grey.
 const QColor kBandFill(0, 60, 170, 40);
 const QColor kBandEdge(0, 60, 170, 90);
+const QColor kThinColour(40, 40, 40);
 
 QFont ChartFont(int pixelSize, bool bold = false) {
   QFont font(QStringLiteral("ＭＳ ゴシック"));
@@ -206,6 +207,47 @@ void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& 
   band_->setVisible(shown);
   for (QLegendMarker* marker : chart_->legend()->markers(band_)) {
     marker->setVisible(shown && curvesInLegend_);
+  }
+}
+
+void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QString& legendName) {
+  for (QLineSeries* series : thin_) {
+    chart_->removeSeries(series);
+    delete series;
+  }
+  thin_.clear();
+  QPen pen(kThinColour, 1);
+  pen.setStyle(Qt::DotLine);
+  for (const QList<QPointF>& curve : curves) {
+    auto* series = new QLineSeries;
+    series->setName(legendName);
+    series->setPen(pen);
+    series->replace(ToAxis(curve));
+    chart_->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+    const bool inLegend = thin_.isEmpty();
+    for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(inLegend);
+    thin_.append(series);
+  }
+  // The chart draws its series in the order they were added: the two curves and their marks go
+  // back on top of the thin ones.
+  if (thin_.isEmpty()) return;
+  for (QXYSeries* series :
+       {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
+        static_cast<QXYSeries*>(resultMarks_), static_cast<QXYSeries*>(requestMarks_)}) {
+    const bool visible = series->isVisible();
+    chart_->removeSeries(series);
+    chart_->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+    series->setVisible(visible);
+  }
+  for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
+  }
+  for (QLegendMarker* marker : chart_->legend()->markers(request_)) {
+    marker->setVisible(request_->isVisible());
   }
 }
 

@@ -39,6 +39,10 @@ class TResponseChart : public QChartView {
   // A lightly filled band beneath the curves between the two edges (points at the same x), with
   // its own entry in the legend; empty edges take the band away. The y axis is not fitted to it.
   void SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper);
+  // Thin dotted curves beneath the two curves (one per list, say one per stage of a cascade),
+  // with one entry in the legend named legendName; an empty list of curves takes them away. The
+  // y axis is not fitted to them.
+  void SetThinCurves(const QList<QList<QPointF>>& curves, const QString& legendName);
 
   // The visible x range in the axis' units.
   void SetXRange(double lo, double hi);
@@ -57,6 +61,7 @@ class TResponseChart : public QChartView {
   QLineSeries* RequestCurve() const { return request_; }
   QLineSeries* ResultCurve() const { return result_; }
   QAreaSeries* Band() const { return band_; }
+  const QList<QLineSeries*>& ThinCurves() const { return thin_; }
 
  signals:
   // The user zoomed, or SetXRange moved the x axis: the new range in the axis' units.
@@ -80,6 +85,7 @@ class TResponseChart : public QChartView {
   QScatterSeries* requestMarks_ = nullptr;
   QScatterSeries* resultMarks_ = nullptr;
   QAreaSeries* band_ = nullptr;
+  QList<QLineSeries*> thin_;
   bool relabelling_ = false;
   bool marksLabelled_ = false;
   bool curvesInLegend_ = true;

@@ -2,6 +2,7 @@
 // window's code are not loaded at start.
 #include <QObject>
 
+#include "ui/response/cascade/form_cascade.h"
 #include "ui/response/form_response.h"
 #include "ui/response_api/response_window_api.h"
 
@@ -12,6 +13,9 @@ class TResponseModuleEntry : public QObject, public TResponseModule {
  public:
   TResponseWindow* MakeWindow(QWidget* owner, const TResponseServices& services) override {
     return new TFormResponse(owner, services);
+  }
+  QWidget* MakeCascadeWindow(QWidget* owner, const TResponseServices& services) override {
+    return new TFormCascade(owner, services);
   }
 };
 

@@ -53,6 +53,13 @@ struct TResponseServices {
   // them as a stage of this kind and form. Gives whether the analysis left a result.
   std::function<bool(QWidget* window, FilterKind kind, StageForm form, const StageParts& parts)>
       ApplyParts;
+  // Prints plain text through the program's print path (its print dialog first); a failure is
+  // shown over the given window.
+  std::function<void(QWidget* window, const QString& text)> PrintText;
+  // Puts plain text on the clipboard; a failure is shown over the given window.
+  std::function<void(QWidget* window, const QString& text)> CopyText;
+  // Opens the cascade window ("多段フィルタ設計"), or brings it to the front.
+  std::function<void()> ShowCascade;
 };
 
 // The response window as the program sees it.
@@ -69,6 +76,8 @@ class TResponseModule {
  public:
   virtual ~TResponseModule() = default;
   virtual TResponseWindow* MakeWindow(QWidget* owner, const TResponseServices& services) = 0;
+  // Makes the cascade window, owned by the given window.
+  virtual QWidget* MakeCascadeWindow(QWidget* owner, const TResponseServices& services) = 0;
 };
 
 #define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.2"

@@ -1,0 +1,578 @@
+// The cascade window driven as the user drives it: each way in, a design of each response with
+// its stage table and figures against the engine, the entries the design refuses, the curves of
+// each stage, copy and print, the saves with a failing one, and cancelling a long run. The window
+// comes from the response module, as in the program; the test reaches its controls by their
+// object names.
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/cascade/cascade_design.h"
+#include "engine/cascade/cascade_figures.h"
+#include "engine/cascade/cascade_gbw.h"
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/cascade/cascade_problem_text.h"
+#include "engine/cascade/cascade_spread.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/cascade/minimum_order.h"
+#include "engine/eng_value.h"
+#include "engine/part_search.h"
+#include "engine/response_csv.h"
+#include "engine/stage_response.h"
+#include "tests/support/window_test_support.h"
+#include "ui/main/print_text.h"
+#include "ui/main/response_window_host.h"
+
+namespace {
+
+// Columns of the stage table and rows of the figures table.
+enum { ColumnStage, ColumnForm, ColumnTargetFo, ColumnTargetQ, ColumnTargetH, ColumnR1 };
+enum { ColumnResultFo = 11, ColumnFoError = 14, ColumnQError = 15 };
+enum { RowOrder, RowGain, RowCutoff, RowRipple, RowAttenuation };
+
+QWidget* Cascade() { return CascadeWindowWidget(); }
+
+template <typename T>
+T* Find(const char* name) {
+  return Cascade() != nullptr ? Cascade()->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+QString StageCell(int row, int column) {
+  const QTableWidgetItem* cell = Find<QTableWidget>("TableStages")->item(row, column);
+  return cell != nullptr ? cell->text() : QString();
+}
+
+QString Figure(int row) {
+  const QTableWidgetItem* cell = Find<QTableWidget>("TableCascadeFigures")->item(row, 0);
+  return cell != nullptr ? cell->text() : QString();
+}
+
+QString Eng(double value, const char* unit) {
+  return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
+}
+
+bool Running() {
+  const auto* status = Find<QLabel>("LabelStatus");
+  return status != nullptr && status->text() == QStringLiteral("計算中…");
+}
+
+// Clicks 定数計算 and waits for the design to be shown.
+bool Calculate() {
+  Click(Find<QPushButton>("ButtonCalc"));
+  return QTest::qWaitFor([] { return !Running(); }, 20000);
+}
+
+void Type(const char* edit, const QString& text) { Find<QLineEdit>(edit)->setText(text); }
+
+QString ReadText(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+QStringList Words(const QString& text) {
+  return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// A design as the window's entries ask for it and as the test asks the engine for it.
+struct TDesignCase {
+  const char* Name;
+  FilterKind Kind;
+  CascadeResponse Response;
+  int Order;
+  double RippleDb;
+  ChebyshevCutoff Cutoff;
+  const char* Fc;
+  double FcHz;
+};
+
+CascadeRequest EngineRequest(const TDesignCase& c) {
+  CascadeRequest r;
+  r.Kind = c.Kind;
+  r.Prototype.Response = c.Response;
+  r.Prototype.Order = c.Order;
+  if (c.Response == CascadeResponse::Chebyshev) {
+    r.Prototype.RippleDb = c.RippleDb;
+    r.Prototype.Cutoff = c.Cutoff;
+  }
+  r.FcHz = c.FcHz;
+  return r;
+}
+
+void Enter(const TDesignCase& c) {
+  (c.Kind == FilterKind::LowPass ? Find<QRadioButton>("RadioLpf") : Find<QRadioButton>("RadioHpf"))
+      ->setChecked(true);
+  Find<QComboBox>("ComboResponse")->setCurrentIndex(static_cast<int>(c.Response));
+  Find<QRadioButton>("RadioOrder")->setChecked(true);
+  Find<QSpinBox>("SpinOrder")->setValue(c.Order);
+  Type("EditFc", QString::fromUtf8(c.Fc));
+  if (c.Response == CascadeResponse::Chebyshev) {
+    Type("EditRipple", QString::number(c.RippleDb));
+    Find<QComboBox>("ComboCutoff")
+        ->setCurrentIndex(c.Cutoff == ChebyshevCutoff::RippleEdge ? 0 : 1);
+  }
+}
+
+const TDesignCase kDesigns[] = {
+    {"butterworth 4 lpf", FilterKind::LowPass, CascadeResponse::Butterworth, 4, 0,
+     ChebyshevCutoff::RippleEdge, "1k", 1e3},
+    {"bessel 5 lpf", FilterKind::LowPass, CascadeResponse::Bessel, 5, 0,
+     ChebyshevCutoff::RippleEdge, "2.2k", 2.2e3},
+    {"chebyshev 6 1dB hpf, -3 dB cutoff", FilterKind::HighPass, CascadeResponse::Chebyshev, 6, 1,
+     ChebyshevCutoff::ThreeDb, "500", 500},
+    {"chebyshev 3 0.5dB lpf, edge", FilterKind::LowPass, CascadeResponse::Chebyshev, 3, 0.5,
+     ChebyshevCutoff::RippleEdge, "10k", 10e3},
+    {"linkwitz-riley 4 hpf", FilterKind::HighPass, CascadeResponse::LinkwitzRiley, 4, 0,
+     ChebyshevCutoff::RippleEdge, "3k", 3e3},
+};
+
+}  // namespace
+
+class TCascadeWindowTest : public TMainWindowTest {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetSaveFileNameHook({});
+    SetPrintDialogStep({});
+    TMainWindowTest::cleanup();
+  }
+
+  // The response window's button, the command line's --cascade and the launcher's action all
+  // lead to the one cascade window; without --cascade no window of the module is made at start.
+  void eachWayInOpensTheWindow() {
+    ShowStartWindows({QStringLiteral("corvane")});
+    QVERIFY(Cascade() == nullptr);
+    QVERIFY(ResponseWindowWidget() == nullptr);
+
+    ShowStartWindows({QStringLiteral("corvane"), QStringLiteral("--cascade")});
+    QVERIFY(Cascade() != nullptr);
+    QVERIFY(Cascade()->isVisible());
+    QCOMPARE(Cascade()->windowTitle(), QStringLiteral("多段フィルタ設計"));
+    QVERIFY(ResponseWindowWidget() == nullptr);
+    QWidget* first = Cascade();
+
+    Cascade()->hide();
+    ShowResponseWindow();
+    auto* button = ResponseWindowWidget()->findChild<QPushButton*>(QStringLiteral("ButtonCascade"));
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(), QStringLiteral("多段設計…"));
+    QVERIFY(button->isEnabled());  // also before the main window has a result
+    Click(button);
+    QCOMPARE(Cascade(), first);
+    QVERIFY(Cascade()->isVisible());
+    QVERIFY(Recorder->Boxes.empty());
+
+    QSettings entry(QStringLiteral(CORVANE_DESKTOP_ENTRY), QSettings::IniFormat);
+    QVERIFY(entry.value(QStringLiteral("Desktop Entry/Actions"))
+                .toString()
+                .contains(QStringLiteral("cascade")));
+    QCOMPARE(entry.value(QStringLiteral("Desktop Action cascade/Exec")).toString(),
+             QStringLiteral("corvane --cascade"));
+  }
+
+  // The ripple and the cutoff convention belong to the Chebyshev response; fs and As to the
+  // order found from the stop band.
+  void entriesFollowTheResponseAndTheOrderSource() {
+    ShowCascadeWindow();
+    auto* response = Find<QComboBox>("ComboResponse");
+    for (int i = 0; i < response->count(); ++i) {
+      response->setCurrentIndex(i);
+      const bool chebyshev = i == static_cast<int>(CascadeResponse::Chebyshev);
+      QCOMPARE(Find<QLineEdit>("EditRipple")->isEnabled(), chebyshev);
+      QCOMPARE(Find<QComboBox>("ComboCutoff")->isEnabled(), chebyshev);
+    }
+    Find<QRadioButton>("RadioStopBand")->setChecked(true);
+    QVERIFY(Find<QLineEdit>("EditFs")->isEnabled());
+    QVERIFY(!Find<QSpinBox>("SpinOrder")->isEnabled());
+    Find<QRadioButton>("RadioOrder")->setChecked(true);
+    QVERIFY(!Find<QLineEdit>("EditAs")->isEnabled());
+    QVERIFY(Find<QSpinBox>("SpinOrder")->isEnabled());
+  }
+
+  // Each response: one row per stage of the engine's design in its order, the targets, the
+  // rounded parts and their results as engineering text, and the whole filter's figures.
+  void stageTableShowsTheEnginesDesign_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < static_cast<int>(std::size(kDesigns)); ++i) {
+      QTest::newRow(kDesigns[i].Name) << i;
+    }
+  }
+  void stageTableShowsTheEnginesDesign() {
+    QFETCH(int, index);
+    const TDesignCase& c = kDesigns[index];
+    ShowCascadeWindow();
+    Enter(c);
+    QVERIFY(Calculate());
+    QVERIFY(Recorder->Boxes.empty());
+
+    const CascadeRequest request = EngineRequest(c);
+    const CascadeDesign design = DesignCascade(request);
+    QVERIFY(!design.Problem);
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), static_cast<int>(design.Stages.size()));
+    for (int row = 0; row < static_cast<int>(design.Stages.size()); ++row) {
+      const CascadeStage& stage = design.Stages[static_cast<std::size_t>(row)];
+      QCOMPARE(StageCell(row, ColumnStage), QString::number(row + 1));
+      QCOMPARE(StageCell(row, ColumnForm).left(2),
+               stage.Order == 1 ? QStringLiteral("1次") : QStringLiteral("2次"));
+      QCOMPARE(StageCell(row, ColumnTargetFo), Eng(stage.Target.Fo, "Hz"));
+      QCOMPARE(StageCell(row, ColumnR1), Eng(stage.Parts.R1, "Ω"));
+      QCOMPARE(StageCell(row, ColumnR1 + 4), Eng(stage.Parts.C1, "F"));
+      QCOMPARE(StageCell(row, ColumnResultFo), Eng(stage.Result.Fo, "Hz"));
+      if (stage.Order == 1) QCOMPARE(StageCell(row, ColumnQError), QStringLiteral("—"));
+    }
+    // The pairs in ascending Q after the first-order stage: the order the table promises.
+    for (int row = 1; row < static_cast<int>(design.Stages.size()); ++row) {
+      QVERIFY(design.Stages[static_cast<std::size_t>(row)].Order == 2);
+    }
+    QVERIFY(Find<QLabel>("LabelOrder")->text().contains(QStringLiteral("Q の小さい順")));
+
+    const auto real = CascadeTransferFromParts(c.Kind, design.Stages, OpAmpModel::Ideal());
+    const auto requested = CascadeTransferFromTargets(c.Kind, design.Stages);
+    QVERIFY(real && requested);
+    const CascadeFigures figures =
+        CalcCascadeFigures(*real, *requested, c.FcHz, design.LowPass.LevelDb, kNoValue);
+    QCOMPARE(Figure(RowOrder), QString::number(c.Order));
+    QCOMPARE(Figure(RowCutoff), Eng(figures.CutoffHz, "Hz"));
+    QCOMPARE(Figure(RowRipple), QString::number(figures.RippleDb, 'f', 3) + QStringLiteral("dB"));
+    QCOMPARE(Figure(RowAttenuation), QStringLiteral("—"));  // no fs given
+  }
+
+  // From fs and As the window takes the engine's minimum order, and shows the attenuation there.
+  void stopBandSetsTheOrder() {
+    ShowCascadeWindow();
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(static_cast<int>(CascadeResponse::Bessel));
+    Find<QRadioButton>("RadioStopBand")->setChecked(true);
+    Type("EditFc", QStringLiteral("1k"));
+    Type("EditFs", QStringLiteral("5k"));
+    Type("EditAs", QStringLiteral("40"));
+    QVERIFY(Calculate());
+    PrototypeRequest prototype;
+    prototype.Response = CascadeResponse::Bessel;
+    const MinimumOrder minimum = FindMinimumOrder(FilterKind::LowPass, prototype, 1e3, 5e3, 40);
+    QVERIFY(!minimum.Problem);
+    QCOMPARE(Figure(RowOrder), QString::number(minimum.Order));
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), (minimum.Order + 1) / 2);
+    QVERIFY(Figure(RowAttenuation) != QStringLiteral("—"));
+    QVERIFY(ParseEngValue(Figure(RowAttenuation).chopped(2).toStdU16String()) >= 40);
+  }
+
+  // Entries the design refuses: the engine's words in the program's message box, and no result
+  // left on show.
+  void refusedEntriesAreWarned_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("response");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("message");
+    const auto text = [](CascadeProblem p) {
+      return QString::fromStdString(CascadeProblemText(p));
+    };
+    const int butterworth = static_cast<int>(CascadeResponse::Butterworth);
+    QTest::newRow("fc not a number")
+        << "EditFc"
+        << "abc" << butterworth << 4 << text(CascadeProblem::CutoffInvalid);
+    QTest::newRow("fc negative") << "EditFc"
+                                 << "-1k" << butterworth << 4
+                                 << text(CascadeProblem::CutoffInvalid);
+    QTest::newRow("odd linkwitz-riley") << "EditFc"
+                                        << "1k" << static_cast<int>(CascadeResponse::LinkwitzRiley)
+                                        << 3 << text(CascadeProblem::OddLinkwitzRiley);
+    QTest::newRow("ripple above 3 dB") << "EditRipple"
+                                       << "5" << static_cast<int>(CascadeResponse::Chebyshev) << 4
+                                       << text(CascadeProblem::RippleOutOfRange);
+    QTest::newRow("chebyshev of order 1") << "EditFc"
+                                          << "1k" << static_cast<int>(CascadeResponse::Chebyshev)
+                                          << 1 << text(CascadeProblem::OrderOutOfRange);
+    QTest::newRow("gain below 1") << "EditH"
+                                  << "0.5" << butterworth << 4 << text(CascadeProblem::GainInvalid);
+    QTest::newRow("reference impedance empty")
+        << "EditZ"
+        << "" << butterworth << 4 << text(CascadeProblem::ReferenceInvalid);
+    QTest::newRow("gbw negative")
+        << "EditGbw"
+        << "-1M" << butterworth << 4
+        << QStringLiteral("GBW には正の値をセットしてください (空欄は理想オペアンプ)");
+  }
+  void refusedEntriesAreWarned() {
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(int, response);
+    QFETCH(int, order);
+    QFETCH(QString, message);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QVERIFY(Find<QTableWidget>("TableStages")->rowCount() > 0);  // the design at opening
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(response);
+    Find<QSpinBox>("SpinOrder")->setValue(order);
+    Type(edit.toLatin1().constData(), text);
+    QVERIFY(Calculate());
+    QCOMPARE(Recorder->Texts(), QStringList{message});
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), 0);
+    QVERIFY(!Find<QPushButton>("ButtonSaveCsv")->isEnabled());
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), message);
+  }
+
+  // The stage curves: one thin curve per stage when asked for, none otherwise.
+  void stageCurvesFollowTheCheckBox() {
+    ShowCascadeWindow();
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+    QVERIFY(Calculate());
+    const auto thinCurves = [](const char* chart) {
+      int count = 0;
+      for (QAbstractSeries* series : Find<QChartView>(chart)->chart()->series()) {
+        if (series->name().startsWith(QStringLiteral("各段"))) ++count;
+      }
+      return count;
+    };
+    for (const char* chart :
+         {"ChartCascadeGain", "ChartCascadePhase", "ChartCascadeStep", "ChartCascadeDelay"}) {
+      QCOMPARE(thinCurves(chart), 0);
+    }
+    Find<QCheckBox>("CheckStages")->setChecked(true);
+    for (const char* chart :
+         {"ChartCascadeGain", "ChartCascadePhase", "ChartCascadeStep", "ChartCascadeDelay"}) {
+      QCOMPARE(thinCurves(chart), 3);
+    }
+    Find<QCheckBox>("CheckStages")->setChecked(false);
+    QCOMPARE(thinCurves("ChartCascadeGain"), 0);
+  }
+
+  // What Copy puts on the clipboard is what Print puts on paper, and it holds the request, the
+  // convention, the order of the stages and every stage's parts.
+  void copyAndPrintTheReport() {
+    ShowCascadeWindow();
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(static_cast<int>(CascadeResponse::Chebyshev));
+    Find<QSpinBox>("SpinOrder")->setValue(4);
+    QVERIFY(Calculate());
+    Click(Find<QPushButton>("ButtonCopy"));
+    const QString report = QGuiApplication::clipboard()->text();
+    QVERIFY(report.contains(QStringLiteral("チェビシェフ")));
+    QVERIFY(report.contains(QStringLiteral("リップル帯域の端")));
+    QVERIFY(report.contains(QStringLiteral("Q の小さい順")));
+    QVERIFY(report.contains(QStringLiteral("DC で H")));
+    QVERIFY(report.contains(QStringLiteral("段 2")));
+    QVERIFY(report.contains(QStringLiteral("R1=") + StageCell(1, ColumnR1)));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("cascade.pdf"));
+    SetPrintDialogStep([&pdf](QPrinter& printer) {
+      printer.setOutputFileName(pdf);
+      return true;
+    });
+    Click(Find<QPushButton>("ButtonPrint"));
+    QProcess extract;
+    extract.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    QCOMPARE(extract.exitCode(), 0);
+    QCOMPARE(Words(QString::fromUtf8(extract.readAllStandardOutput())), Words(report));
+  }
+
+  // The three saves write what the engine gives for the design shown; a save into a folder that
+  // does not exist is reported and leaves nothing behind.
+  void savesWriteTheDesignAndReportAFailure() {
+    ShowCascadeWindow();
+    Type("EditGbw", QStringLiteral("1M"));
+    QVERIFY(Calculate());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString chosen;
+    QString suggested;
+    SetSaveFileNameHook([&](const QString& name) {
+      suggested = name;
+      return chosen;
+    });
+
+    CascadeRequest request;
+    request.Prototype.Order = 4;  // the window's entries at opening
+    const CascadeDesign design = DesignCascade(request);
+    const OpAmpModel opAmp = OpAmpModel::SinglePole(1e6);
+    const auto real = CascadeTransferFromParts(FilterKind::LowPass, design.Stages, opAmp);
+    QVERIFY(real);
+
+    chosen = dir.filePath(QStringLiteral("curve.csv"));
+    Find<QTabWidget>("Tabs")->setCurrentIndex(0);
+    Click(Find<QPushButton>("ButtonSaveCsv"));
+    QCOMPARE(suggested, QStringLiteral("cascade_lpf_response.csv"));
+    const std::vector<double> frequencies = LogSpacedFrequencies(10, 100e3, 401);
+    QCOMPARE(ReadText(chosen),
+             QString::fromStdString(ResponseCsv(SweepCascade(*real, frequencies))));
+
+    chosen = dir.filePath(QStringLiteral("cascade.cir"));
+    Click(Find<QPushButton>("ButtonSaveNetlist"));
+    QCOMPARE(ReadText(chosen), QString::fromStdString(*CascadeSpiceNetlist(
+                                   FilterKind::LowPass, design.Stages, opAmp, 1e3)));
+
+    chosen = dir.filePath(QStringLiteral("picture.png"));
+    Find<QTabWidget>("Tabs")->setCurrentIndex(1);
+    Click(Find<QPushButton>("ButtonSavePng"));
+    QCOMPARE(suggested, QStringLiteral("cascade_lpf_step.png"));
+    const QImage picture(chosen);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(),
+             Find<QTabWidget>("Tabs")->currentWidget()->size() * Cascade()->devicePixelRatio());
+    QVERIFY(Recorder->Boxes.empty());
+
+    chosen = dir.filePath(QStringLiteral("missing/curve.csv"));
+    Click(Find<QPushButton>("ButtonSaveCsv"));
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QVERIFY(Recorder->Boxes.front().Text.startsWith(
+        QStringLiteral("ファイルを保存できませんでした。\n") + chosen));
+    QVERIFY(!QFile::exists(chosen));
+  }
+
+  // The needed GBW of the design shown, with the stage that sets it.
+  void neededGbwOfTheDesign() {
+    ShowCascadeWindow();
+    Find<QSpinBox>("SpinOrder")->setValue(6);
+    QVERIFY(Calculate());
+    CascadeRequest request;
+    request.Prototype.Order = 6;
+    const CascadeDesign design = DesignCascade(request);
+    const CascadeNeededGbw needed = CalcCascadeNeededGbw(FilterKind::LowPass, design.Stages, 1e3);
+    const QString text = Find<QLabel>("LabelNeededGbw")->text();
+    QVERIFY2(text.contains(QStringLiteral("1% 以内に収まる GBW: ") + Eng(needed.Gbw1Percent, "Hz") +
+                           QStringLiteral("  (段 %1").arg(needed.Limiting1Percent + 1)),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("5% 以内に収まる GBW: ") + Eng(needed.Gbw5Percent, "Hz")));
+  }
+
+  // The spread and yield run as the engine runs them with the entered tolerances, samples, seed
+  // and yield range; entries it cannot take are named and nothing is run.
+  void spreadAndYieldOfTheDesign_data() {
+    QTest::addColumn<QString>("samples");
+    QTest::addColumn<QString>("rTolerance");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("run") << "300"
+                         << "2%"
+                         << "300 回の試行";
+    QTest::newRow("no samples") << "0"
+                                << "2%"
+                                << "試行数は 1 から 1000000 までの整数で入力してください";
+    QTest::newRow("tolerance of 100 %") << "300"
+                                        << "100%"
+                                        << "許容差は 0% 以上 100% 未満で入力してください";
+  }
+  void spreadAndYieldOfTheDesign() {
+    QFETCH(QString, samples);
+    QFETCH(QString, rTolerance);
+    QFETCH(QString, status);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Type("EditSamples", samples);
+    Type("EditRTolerance", rTolerance);
+    Type("EditSeed", QStringLiteral("7"));
+    Click(Find<QPushButton>("ButtonRunSpread"));
+    auto* label = Find<QWidget>("BusySpread")->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    QVERIFY(QTest::qWaitFor([label] { return label->text() != QStringLiteral("計算中…"); }, 30000));
+    QCOMPARE(label->text(), status);
+    const QString figures = Find<QLabel>("LabelSpreadFigures")->text();
+    if (samples != QStringLiteral("300") || rTolerance != QStringLiteral("2%")) {
+      QVERIFY(figures.isEmpty());
+      return;
+    }
+    CascadeRequest design;
+    design.Prototype.Order = 4;  // the window's entries at opening
+    CascadeSpreadRequest request;
+    request.Design = DesignCascade(design);
+    request.RTolerance = 0.02;
+    request.Samples = 300;
+    request.Seed = 7;
+    const CascadeSpread spread = CalcCascadeSpread(request);
+    QVERIFY(figures.contains(QStringLiteral("歩留まり: ") +
+                             QString::number(spread.Yield * 100, 'f', 1) +
+                             QStringLiteral("% (%1 / 300)").arg(spread.Passing)));
+    QVERIFY(figures.contains(QStringLiteral("平均 ") + Eng(spread.CutoffHz.Mean, "Hz")));
+  }
+
+  // The part search works on the stage chosen in the table (none for the first-order stage);
+  // "適用" puts the chosen set into that stage, and the whole filter is drawn with it.
+  void partSearchOfTheChosenStage() {
+    ShowCascadeWindow();
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+    QVERIFY(Calculate());
+    auto* sets = Cascade()
+                     ->findChild<QWidget*>(QStringLiteral("PageSearch"))
+                     ->findChild<QTableWidget*>(QStringLiteral("TableSets"));
+    Find<QTableWidget>("TableStages")->selectRow(0);  // the first-order stage
+    QVERIFY(sets->rowCount() <= 1);
+    QVERIFY(Cascade()
+                ->findChild<QWidget*>(QStringLiteral("PageSearch"))
+                ->findChild<QLabel*>(QStringLiteral("LabelRequest"))
+                ->text()
+                .isEmpty());
+    Find<QTableWidget>("TableStages")->selectRow(2);
+    QVERIFY(QTest::qWaitFor([sets] { return sets->rowCount() > 2; }, 30000));
+
+    CascadeRequest request;
+    request.Prototype.Order = 5;
+    const CascadeStage stage = DesignCascade(request).Stages[2];
+    PartSearchRequest search;
+    search.Form = stage.Form;
+    search.Fo = stage.Target.Fo;
+    search.Q = stage.Target.Q;
+    search.H = stage.Target.H;
+    const PartSet second = SearchPartSets(search).Sets[1];
+    sets->selectRow(2);
+    Click(Cascade()
+              ->findChild<QWidget*>(QStringLiteral("PageSearch"))
+              ->findChild<QPushButton*>(QStringLiteral("ButtonApply")));
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(StageCell(2, ColumnR1), Eng(second.Parts.R1, "Ω"));
+    QCOMPARE(StageCell(2, ColumnR1 + 4), Eng(second.Parts.C1, "F"));
+    QCOMPARE(StageCell(2, ColumnResultFo), Eng(second.Result.Fo, "Hz"));
+  }
+
+  // A long design (the best part sets of many stages on fine series) shows the busy bar after a
+  // while and stops at 中止, leaving the design shown before.
+  void longRunCanBeCancelled() {
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    const int rowsBefore = Find<QTableWidget>("TableStages")->rowCount();
+    const QString firstPartBefore = StageCell(0, ColumnR1);
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    Find<QComboBox>("ComboER")->setCurrentText(QStringLiteral("192"));
+    Find<QComboBox>("ComboEC")->setCurrentText(QStringLiteral("192"));
+    Find<QCheckBox>("CheckBest")->setChecked(true);
+    Click(Find<QPushButton>("ButtonCalc"));
+    auto* cancel = Find<QPushButton>("ButtonCancel");
+    if (!QTest::qWaitFor([cancel] { return cancel->isVisible() || !Running(); }, 20000)) {
+      QFAIL("the run neither ended nor showed its busy bar");
+    }
+    if (!Running()) QSKIP("the design ended before the busy bar was due on this machine");
+    QVERIFY(Find<QProgressBar>("Progress")->isVisible());
+    Click(cancel);
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), rowsBefore);
+    QCOMPARE(StageCell(0, ColumnR1), firstPartBefore);
+  }
+};
+
+QTEST_MAIN(TCascadeWindowTest)
+#include "test_cascade_window.moc"

@@ -1,0 +1,86 @@
+// Takes a picture of the cascade window at its default size after a design, drawn off screen
+// (QT_QPA_PLATFORM=offscreen will do):
+//
+//   cascade_screenshot gain FILE.png     gain and phase of a 5th-order Bessel low-pass
+//   cascade_screenshot stages FILE.png   the same with each stage's curve
+//   cascade_screenshot step FILE.png     its step response
+//   cascade_screenshot delay FILE.png    its group delay
+//   cascade_screenshot chebyshev FILE.png  a 6th-order 1 dB Chebyshev high-pass, 1 MHz GBW
+//   cascade_screenshot spread FILE.png   the Bessel filter's spread and yield
+//   cascade_screenshot gbw FILE.png      its needed GBW
+//   cascade_screenshot search FILE.png   the part search of its second stage
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdio>
+
+#include "ui/main/form_main.h"
+#include "ui/main/response_window_host.h"
+
+namespace {
+
+template <typename T>
+T* Find(const char* name) {
+  return CascadeWindowWidget()->findChild<T*>(QLatin1String(name));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments();
+  if (args.size() != 3) {
+    std::fprintf(stderr,
+                 "usage: cascade_screenshot "
+                 "gain|stages|step|delay|chebyshev|spread|gbw|search FILE.png\n");
+    return 2;
+  }
+  const QString mode = args[1];
+  SubstituteWindowFonts();
+  FormMain = new TFormMain();
+  FormMain->show();
+  ShowCascadeWindow();
+  if (CascadeWindowWidget() == nullptr) return 1;
+  if (mode == QLatin1String("chebyshev")) {
+    Find<QRadioButton>("RadioHpf")->setChecked(true);
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(2);
+    Find<QSpinBox>("SpinOrder")->setValue(6);
+    Find<QLineEdit>("EditRipple")->setText(QStringLiteral("1"));
+    Find<QLineEdit>("EditGbw")->setText(QStringLiteral("1M"));
+  } else {
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(1);
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+  }
+  Find<QCheckBox>("CheckStages")->setChecked(mode == QLatin1String("stages"));
+  Find<QPushButton>("ButtonCalc")->click();
+  const auto* status = Find<QLabel>("LabelStatus");
+  if (!QTest::qWaitFor([status] { return status->text() != QStringLiteral("計算中…"); }, 30000)) {
+    std::fprintf(stderr, "the design did not end\n");
+    return 1;
+  }
+  auto* tabs = Find<QTabWidget>("Tabs");
+  if (mode == QLatin1String("step")) tabs->setCurrentIndex(1);
+  if (mode == QLatin1String("delay")) tabs->setCurrentIndex(2);
+  if (mode == QLatin1String("spread")) {
+    tabs->setCurrentIndex(3);
+    Find<QPushButton>("ButtonRunSpread")->click();
+    QTest::qWait(3000);
+  }
+  if (mode == QLatin1String("gbw")) tabs->setCurrentIndex(4);
+  if (mode == QLatin1String("search")) {
+    tabs->setCurrentIndex(5);
+    QTest::qWait(3000);
+  }
+  QTest::qWait(200);
+  const bool saved = CascadeWindowWidget()->grab().save(args[2]);
+  delete FormMain;
+  return saved ? 0 : 1;
+}

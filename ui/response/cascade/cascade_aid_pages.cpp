@@ -1,0 +1,200 @@
+#include "ui/response/cascade/cascade_aid_pages.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "engine/cascade/cascade_gbw.h"
+#include "engine/histogram.h"
+#include "engine/tolerance_text.h"
+#include "ui/response/background_run.h"
+#include "ui/response/busy_row.h"
+#include "ui/response/figures_table.h"
+#include "ui/response/histogram_chart.h"
+
+namespace {
+
+constexpr std::int32_t kMostSamples = 1'000'000;
+constexpr std::int32_t kHistogramBins = 40;
+
+QLineEdit* MakeEntry(const char* name, const QString& text, const QString& hint) {
+  auto* edit = new QLineEdit(text);
+  edit->setObjectName(QLatin1String(name));
+  edit->setToolTip(hint);
+  return edit;
+}
+
+// Frequencies as engineering text, levels in dB as plain numbers ("0.204dB", not "204.061mdB").
+QString SpreadValue(double value, const QString& unit) {
+  if (unit != QStringLiteral("dB") || !std::isfinite(value)) return FigureText(value, unit);
+  return QString::number(value, 'f', 3) + unit;
+}
+
+QString SpreadLine(const QString& caption, const SpreadFigures& f, const QString& unit) {
+  return caption + QStringLiteral(": 平均 ") + SpreadValue(f.Mean, unit) + QStringLiteral("  σ ") +
+         SpreadValue(f.StdDev, unit) + QStringLiteral("  最小 ") + SpreadValue(f.Min, unit) +
+         QStringLiteral("  最大 ") + SpreadValue(f.Max, unit);
+}
+
+QString GbwLine(const QString& caption, double gbw, int stage) {
+  QString line = caption + FigureText(gbw, QStringLiteral("Hz"));
+  if (stage >= 0) line += QStringLiteral("  (段 %1 で決まります)").arg(stage + 1);
+  return line;
+}
+
+}  // namespace
+
+TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
+  EditRTolerance =
+      MakeEntry("EditRTolerance", QStringLiteral("1%"), QStringLiteral("抵抗の許容差"));
+  EditCTolerance =
+      MakeEntry("EditCTolerance", QStringLiteral("5%"), QStringLiteral("コンデンサの許容差"));
+  EditSamples = MakeEntry("EditSamples", QStringLiteral("1000"), QStringLiteral("試行数"));
+  EditSeed = MakeEntry("EditSeed", QStringLiteral("1"), QStringLiteral("乱数の種"));
+  EditYieldTolerance = MakeEntry("EditYieldTolerance", QStringLiteral("5%"),
+                                 QStringLiteral("遮断周波数がこの範囲内なら合格"));
+  ButtonRun = new QPushButton(QStringLiteral("計算"));
+  ButtonRun->setObjectName(QStringLiteral("ButtonRunSpread"));
+  ButtonRun->setAutoDefault(false);
+  run_ = new TBackgroundRun(this);
+  Busy = new TBusyRow(run_);
+  Busy->setObjectName(QStringLiteral("BusySpread"));
+  LabelFigures = new QLabel;
+  LabelFigures->setObjectName(QStringLiteral("LabelSpreadFigures"));
+  LabelFigures->setWordWrap(true);
+  Histogram = new THistogramChart(QStringLiteral("遮断周波数 [Hz]"));
+  Histogram->setObjectName(QStringLiteral("ChartCutoffHistogram"));
+
+  auto* entries = new QGridLayout;
+  entries->addWidget(new QLabel(QStringLiteral("R 許容差")), 0, 0);
+  entries->addWidget(EditRTolerance, 0, 1);
+  entries->addWidget(new QLabel(QStringLiteral("C 許容差")), 0, 2);
+  entries->addWidget(EditCTolerance, 0, 3);
+  entries->addWidget(new QLabel(QStringLiteral("合格範囲 ±")), 0, 4);
+  entries->addWidget(EditYieldTolerance, 0, 5);
+  entries->addWidget(new QLabel(QStringLiteral("試行数")), 1, 0);
+  entries->addWidget(EditSamples, 1, 1);
+  entries->addWidget(new QLabel(QStringLiteral("乱数の種")), 1, 2);
+  entries->addWidget(EditSeed, 1, 3);
+  entries->addWidget(ButtonRun, 1, 5);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(entries);
+  layout->addWidget(Busy);
+  layout->addWidget(LabelFigures);
+  layout->addWidget(Histogram, 1);
+
+  connect(ButtonRun, &QPushButton::clicked, this, [this] { Calculate(); });
+  connect(Busy, &TBusyRow::Cancelled, this,
+          [this] { Busy->SetStatus(QStringLiteral("中止しました")); });
+  ShowNothing();
+}
+
+void TCascadeSpreadPage::ShowResult(const TCascadeResult& result) {
+  run_->Cancel();
+  result_ = result;
+  ButtonRun->setEnabled(true);
+  Busy->SetStatus(QStringLiteral("「計算」で部品のばらつきと歩留まりを求めます"));
+  LabelFigures->clear();
+  Histogram->ShowNothing();
+}
+
+void TCascadeSpreadPage::ShowNothing() {
+  run_->Cancel();
+  result_.reset();
+  ButtonRun->setEnabled(false);
+  Busy->SetStatus(QString());
+  LabelFigures->clear();
+  Histogram->ShowNothing();
+}
+
+void TCascadeSpreadPage::Calculate() {
+  if (!result_) return;
+  CascadeSpreadRequest request;
+  request.Design = result_->Design;
+  request.Kind = result_->Entry.Request.Kind;
+  request.FcHz = result_->Entry.Request.FcHz;
+  request.OpAmp = result_->Entry.OpAmp;
+  request.FsHz = result_->FsHz();
+  request.AttenuationDb = result_->Entry.FromStopBand ? result_->Entry.AttenuationDb : kNoValue;
+  request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
+  request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
+  request.YieldTolerance = ParseTolerance(EditYieldTolerance->text().toStdU16String());
+  bool samplesOk = false;
+  const int samples = EditSamples->text().trimmed().toInt(&samplesOk);
+  bool seedOk = false;
+  const qulonglong seed = EditSeed->text().trimmed().toULongLong(&seedOk);
+  QString problem;
+  if (std::isnan(request.RTolerance) || std::isnan(request.CTolerance)) {
+    problem = QStringLiteral("許容差は 0% 以上 100% 未満で入力してください");
+  } else if (!(request.YieldTolerance > 0)) {
+    problem = QStringLiteral("合格範囲は 0% より大きく入力してください");
+  } else if (!samplesOk || samples < 1 || samples > kMostSamples) {
+    problem = QStringLiteral("試行数は 1 から 1000000 までの整数で入力してください");
+  } else if (!seedOk) {
+    problem = QStringLiteral("乱数の種は 0 以上の整数で入力してください");
+  }
+  LabelFigures->clear();
+  Histogram->ShowNothing();
+  if (!problem.isEmpty()) {
+    run_->Cancel();
+    Busy->SetStatus(problem);
+    return;
+  }
+  request.Samples = samples;
+  request.Seed = seed;
+  Busy->SetStatus(QStringLiteral("計算中…"));
+  run_->Start<CascadeSpread>(
+      [request](const std::atomic<bool>&) { return CalcCascadeSpread(request); },
+      [this](const CascadeSpread& spread) { ShowSpread(spread); });
+}
+
+void TCascadeSpreadPage::ShowSpread(const CascadeSpread& s) {
+  if (s.Problem) {
+    Busy->SetStatus(QStringLiteral("この設計ではばらつきを計算できません"));
+    return;
+  }
+  Busy->SetStatus(QStringLiteral("%1 回の試行").arg(s.Samples));
+  QStringList lines;
+  lines << QStringLiteral("歩留まり: ") + QString::number(s.Yield * 100, 'f', 1) +
+               QStringLiteral("% (%1 / %2)").arg(s.Passing).arg(s.Samples);
+  lines << SpreadLine(QStringLiteral("遮断周波数"), s.CutoffHz, QStringLiteral("Hz"));
+  lines << SpreadLine(QStringLiteral("fc でのゲイン"), s.GainAtFcDb, QStringLiteral("dB"));
+  if (s.InvalidSamples > 0) {
+    lines << QStringLiteral("遮断周波数が求まらない試行: %1").arg(s.InvalidSamples);
+  }
+  LabelFigures->setText(lines.join(QLatin1Char('\n')));
+  std::vector<double> cutoffs;
+  for (const double f : s.Cutoffs) {
+    if (std::isfinite(f)) cutoffs.push_back(f);
+  }
+  Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalCutoffHz);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCascadeGbwPage::TCascadeGbwPage(QWidget* parent) : QWidget(parent) {
+  LabelNeeded = new QLabel;
+  LabelNeeded->setObjectName(QStringLiteral("LabelNeededGbw"));
+  LabelNeeded->setWordWrap(true);
+  LabelNeeded->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(LabelNeeded, 1);
+}
+
+void TCascadeGbwPage::ShowResult(const TCascadeResult& result) {
+  const CascadeNeededGbw needed = CalcCascadeNeededGbw(
+      result.Entry.Request.Kind, result.Design.Stages, result.Entry.Request.FcHz);
+  LabelNeeded->setText(
+      QStringLiteral("全段に同じオペアンプを使うとき、各段の fo と Q が\n") +
+      GbwLine(QStringLiteral("1% 以内に収まる GBW: "), needed.Gbw1Percent,
+              needed.Limiting1Percent) +
+      QStringLiteral("\n") +
+      GbwLine(QStringLiteral("5% 以内に収まる GBW: "), needed.Gbw5Percent,
+              needed.Limiting5Percent) +
+      QStringLiteral("\n\n(1次の段は RC がオペアンプの前にあるため GBW を求めません)"));
+}
+
+void TCascadeGbwPage::ShowNothing() { LabelNeeded->clear(); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "engine/cascade/cascade_spread.h"
+#include "ui/response/cascade/cascade_result.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TBackgroundRun;
+class TBusyRow;
+class THistogramChart;
+
+// The cascade window's design aids beside the curves.
+
+// The Monte Carlo spread of the whole filter over every part of every stage: the spread of the
+// cutoff and of the gain at fc, the histogram of the cutoff, and the yield (cutoff within the
+// yield tolerance of fc and, with fs given, the attenuation at fs still meeting As). Runs off the
+// window's thread when asked (計算), with the busy bar and 中止 when it lasts.
+class TCascadeSpreadPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TCascadeSpreadPage(QWidget* parent = nullptr);
+  void ShowResult(const TCascadeResult& result);
+  void ShowNothing();
+  void Calculate();
+
+  QLineEdit* EditRTolerance = nullptr;
+  QLineEdit* EditCTolerance = nullptr;
+  QLineEdit* EditSamples = nullptr;
+  QLineEdit* EditSeed = nullptr;
+  QLineEdit* EditYieldTolerance = nullptr;
+  QPushButton* ButtonRun = nullptr;
+  QLabel* LabelFigures = nullptr;
+  TBusyRow* Busy = nullptr;
+  THistogramChart* Histogram = nullptr;
+
+ private:
+  void ShowSpread(const CascadeSpread& spread);
+  TBackgroundRun* run_ = nullptr;
+  std::optional<TCascadeResult> result_;
+};
+
+// The op-amp bandwidth the whole filter needs: the smallest GBW, the same in every stage, at
+// which every stage's fo and Q stay within 1 % and 5 % of their ideal values, with the stage
+// that sets it.
+class TCascadeGbwPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TCascadeGbwPage(QWidget* parent = nullptr);
+  void ShowResult(const TCascadeResult& result);
+  void ShowNothing();
+
+  QLabel* LabelNeeded = nullptr;
+};

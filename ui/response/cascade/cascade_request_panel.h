@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/response/cascade/cascade_result.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The cascade window's entries: the kind, the response, the order or the stop-band requirement,
+// fc, the Chebyshev ripple and cutoff, the gain, the reference impedance, the E-series, the
+// equal-component form, the best part set and the op-amp's GBW. Numbers are engineering text.
+class TCascadeRequestPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TCascadeRequestPanel(QWidget* parent = nullptr);
+
+  // The entries as they stand. Text that is no number reads as NaN, which the design refuses;
+  // a GBW that is no positive number is a problem of its own (empty: the ideal op-amp).
+  TCascadeEntry Read(QString& problem) const;
+
+  QRadioButton* RadioLpf = nullptr;
+  QRadioButton* RadioHpf = nullptr;
+  QComboBox* ComboResponse = nullptr;
+  QRadioButton* RadioOrder = nullptr;
+  QSpinBox* SpinOrder = nullptr;
+  QRadioButton* RadioStopBand = nullptr;
+  QLineEdit* EditFs = nullptr;
+  QLineEdit* EditAs = nullptr;
+  QLineEdit* EditFc = nullptr;
+  QLineEdit* EditRipple = nullptr;
+  QComboBox* ComboCutoff = nullptr;
+  QLineEdit* EditH = nullptr;
+  QLineEdit* EditZ = nullptr;
+  QComboBox* ComboER = nullptr;
+  QComboBox* ComboEC = nullptr;
+  QCheckBox* CheckEqual = nullptr;
+  QCheckBox* CheckBest = nullptr;
+  QLineEdit* EditGbw = nullptr;
+  QPushButton* ButtonCalc = nullptr;
+
+ private:
+  // Enables what the response and the order's source use.
+  void UpdateEnabled();
+};

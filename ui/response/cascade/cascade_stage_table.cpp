@@ -1,0 +1,97 @@
+#include "ui/response/cascade/cascade_stage_table.h"
+
+#include <QHeaderView>
+#include <cmath>
+
+#include "ui/response/figures_table.h"
+
+namespace {
+
+const QString kNone = QStringLiteral("—");
+
+// Q and H: four significant digits, no prefix ("0.7071", "2.198").
+QString PlainNumber(double value) {
+  if (!std::isfinite(value)) return kNone;
+  return QString::number(value, 'g', 4);
+}
+
+}  // namespace
+
+QString StageFormText(const CascadeStage& stage) {
+  const QString order = stage.Order == 1 ? QStringLiteral("1次") : QStringLiteral("2次");
+  switch (stage.Form) {
+    case StageForm::Follower:
+      return order + QStringLiteral(" フォロワ");
+    case StageForm::Gain:
+      return order + QStringLiteral(" 利得付き");
+    case StageForm::EqualComponents:
+      return order + QStringLiteral(" 等定数");
+  }
+  return order;
+}
+
+QString ErrorText(double result, double target) {
+  if (!std::isfinite(result) || !std::isfinite(target) || target == 0) return kNone;
+  const double percent = (result / target - 1) * 100;
+  return (percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 2) +
+         QStringLiteral("%");
+}
+
+TCascadeStageTable::TCascadeStageTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
+  setObjectName(QStringLiteral("TableStages"));
+  setHorizontalHeaderLabels(
+      {QStringLiteral("段"), QStringLiteral("形"), QStringLiteral("指定 fo"),
+       QStringLiteral("指定 Q"), QStringLiteral("指定 H"), QStringLiteral("R1"),
+       QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"), QStringLiteral("C1"),
+       QStringLiteral("C2"), QStringLiteral("結果 fo"), QStringLiteral("結果 Q"),
+       QStringLiteral("結果 H"), QStringLiteral("fo 誤差"), QStringLiteral("Q 誤差")});
+  horizontalHeaderItem(ColumnStage)
+      ->setToolTip(QStringLiteral("信号の順: 1次の段が先頭、続いて 2次の段を Q の小さい順に"));
+  verticalHeader()->setVisible(false);
+  verticalHeader()->setDefaultSectionSize(20);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  horizontalHeader()->setStretchLastSection(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TCascadeStageTable::ShowNothing() { setRowCount(0); }
+
+void TCascadeStageTable::ShowDesign(const CascadeDesign& design) {
+  setRowCount(static_cast<int>(design.Stages.size()));
+  for (int row = 0; row < rowCount(); ++row) {
+    const CascadeStage& stage = design.Stages[static_cast<std::size_t>(row)];
+    const StageParts& p = stage.Parts;
+    const bool gainResistors = HasGainResistors(stage.Form);
+    const QString cells[ColumnCount] = {
+        QString::number(row + 1),
+        StageFormText(stage),
+        FigureText(stage.Target.Fo, QStringLiteral("Hz")),
+        PlainNumber(stage.Target.Q),
+        PlainNumber(stage.Target.H),
+        FigureText(p.R1, QStringLiteral("Ω")),
+        stage.Order == 2 ? FigureText(p.R2, QStringLiteral("Ω")) : kNone,
+        gainResistors ? FigureText(p.R3, QStringLiteral("Ω")) : kNone,
+        gainResistors ? FigureText(p.R4, QStringLiteral("Ω")) : kNone,
+        FigureText(p.C1, QStringLiteral("F")),
+        stage.Order == 2 ? FigureText(p.C2, QStringLiteral("F")) : kNone,
+        FigureText(stage.Result.Fo, QStringLiteral("Hz")),
+        PlainNumber(stage.Result.Q),
+        PlainNumber(stage.Result.H),
+        ErrorText(stage.Result.Fo, stage.Target.Fo),
+        ErrorText(stage.Result.Q, stage.Target.Q),
+    };
+    for (int column = 0; column < ColumnCount; ++column) {
+      auto* item = new QTableWidgetItem(cells[column]);
+      item->setTextAlignment(column == ColumnForm ? Qt::AlignLeft | Qt::AlignVCenter
+                                                  : Qt::AlignRight | Qt::AlignVCenter);
+      setItem(row, column, item);
+    }
+  }
+}
+
+QString TCascadeStageTable::Cell(int row, int column) const {
+  const QTableWidgetItem* cell = item(row, column);
+  return cell != nullptr ? cell->text() : QString();
+}

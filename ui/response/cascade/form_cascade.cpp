@@ -1,0 +1,362 @@
+#include "ui/response/cascade/form_cascade.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/stage_analysis.h"
+#include "ui/response/background_run.h"
+#include "ui/response/busy_row.h"
+#include "ui/response/cascade/cascade_aid_pages.h"
+#include "ui/response/cascade/cascade_curve_pages.h"
+#include "ui/response/cascade/cascade_figures_table.h"
+#include "ui/response/cascade/cascade_report.h"
+#include "ui/response/cascade/cascade_request_panel.h"
+#include "ui/response/cascade/cascade_stage_table.h"
+#include "ui/response/figures_table.h"
+#include "ui/response/part_search_page.h"
+#include "ui/response/response_saving.h"
+#include "ui/response/response_stage.h"
+
+namespace {
+
+constexpr int kClientWidth = 1180;
+constexpr int kClientHeight = 780;
+constexpr int kEntriesWidth = 230;
+constexpr int kSideWidth = 290;
+
+const QString kStageOrder =
+    QStringLiteral("段の順 (信号の順): 1次の段が先頭、続いて 2次の段を Q の小さい順に");
+
+QPushButton* MakeButton(const char* name, const QString& caption, const QString& hint) {
+  auto* button = new QPushButton(caption);
+  button->setObjectName(QLatin1String(name));
+  button->setToolTip(hint);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QString KindText(FilterKind kind) {
+  return kind == FilterKind::LowPass ? QStringLiteral("LPF") : QStringLiteral("HPF");
+}
+
+}  // namespace
+
+TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
+    : QWidget(owner, Qt::Window), services_(std::move(services)) {
+  setObjectName(QStringLiteral("FormCascade"));
+  setWindowTitle(QStringLiteral("多段フィルタ設計"));
+  QFont face(QStringLiteral("ＭＳ ゴシック"));
+  face.setPixelSize(13);
+  setFont(face);
+
+  Request = new TCascadeRequestPanel;
+  Request->setObjectName(QStringLiteral("CascadeRequest"));
+  Request->setFixedWidth(kEntriesWidth);
+  run_ = new TBackgroundRun(this);
+  Busy = new TBusyRow(run_);
+  Busy->setObjectName(QStringLiteral("BusyCascade"));
+
+  Tabs = new QTabWidget;
+  Tabs->setObjectName(QStringLiteral("Tabs"));
+  auto addPage = [this](TCascadeCurvePage* page, const QString& title) {
+    pages_.push_back(page);
+    Tabs->addTab(page, title);
+  };
+  addPage(new TCascadeFrequencyPage, QStringLiteral("ゲイン・位相"));
+  addPage(new TCascadeStepPage, QStringLiteral("ステップ応答"));
+  addPage(new TCascadeDelayPage, QStringLiteral("群遅延"));
+  Spread = new TCascadeSpreadPage;
+  Tabs->addTab(Spread, QStringLiteral("ばらつき・歩留まり"));
+  Gbw = new TCascadeGbwPage;
+  Tabs->addTab(Gbw, QStringLiteral("必要 GBW"));
+  Search = new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
+    return ApplyToStage(kind, form, parts);
+  });
+  Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
+  Tabs->addTab(Search, QStringLiteral("部品探索 (選んだ段)"));
+
+  LabelConvention = new QLabel;
+  LabelConvention->setObjectName(QStringLiteral("LabelConvention"));
+  LabelConvention->setWordWrap(true);
+  TableFigures = new TCascadeFiguresTable;
+  CheckStages = new QCheckBox(QStringLiteral("各段の曲線も表示"));
+  CheckStages->setObjectName(QStringLiteral("CheckStages"));
+  CheckStages->setToolTip(QStringLiteral("部品の値での各段の曲線を細い点線で重ねます"));
+  ButtonReset = MakeButton("ButtonReset", QStringLiteral("全体表示"),
+                           QStringLiteral("拡大を解除して全体を表示します"));
+  ButtonCopy = MakeButton("ButtonCopy", QStringLiteral("コピー"),
+                          QStringLiteral("結果をテキストでクリップボードにコピーします"));
+  ButtonPrint = MakeButton("ButtonPrint", QStringLiteral("印刷"),
+                           QStringLiteral("結果をテキストで印刷します"));
+  ButtonSaveCsv = MakeButton("ButtonSaveCsv", QStringLiteral("CSV保存"),
+                             QStringLiteral("表示中の結果の曲線を CSV で保存します"));
+  ButtonSavePng = MakeButton("ButtonSavePng", QStringLiteral("画像保存"),
+                             QStringLiteral("表示中のグラフを PNG で保存します"));
+  ButtonSaveNetlist = MakeButton("ButtonSaveNetlist", QStringLiteral("ネットリスト保存"),
+                                 QStringLiteral("全段の回路を SPICE ネットリストで保存します"));
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(ButtonReset, 0, 0);
+  buttons->addWidget(ButtonSaveNetlist, 0, 1);
+  buttons->addWidget(ButtonSaveCsv, 1, 0);
+  buttons->addWidget(ButtonSavePng, 1, 1);
+  buttons->addWidget(ButtonCopy, 2, 0);
+  buttons->addWidget(ButtonPrint, 2, 1);
+
+  auto* side = new QVBoxLayout;
+  side->setContentsMargins(0, 0, 0, 0);
+  side->addWidget(LabelConvention);
+  side->addWidget(TableFigures, 1);
+  side->addWidget(CheckStages);
+  side->addLayout(buttons);
+  auto* sideWidget = new QWidget;
+  sideWidget->setLayout(side);
+  sideWidget->setFixedWidth(kSideWidth);
+
+  auto* curves = new QHBoxLayout;
+  curves->addWidget(Tabs, 1);
+  curves->addWidget(sideWidget);
+
+  LabelOrder = new QLabel(kStageOrder);
+  LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
+  TableStages = new TCascadeStageTable;
+  TableStages->setToolTip(kStageOrder);
+  TableStages->setFixedHeight(150);
+
+  auto* right = new QVBoxLayout;
+  right->addLayout(curves, 1);
+  right->addWidget(LabelOrder);
+  right->addWidget(TableStages);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(Request, 1);
+  left->addWidget(Busy);
+  auto* leftWidget = new QWidget;
+  leftWidget->setLayout(left);
+  left->setContentsMargins(0, 0, 0, 0);
+  leftWidget->setFixedWidth(kEntriesWidth);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(leftWidget);
+  layout->addLayout(right, 1);
+
+  connect(Request->ButtonCalc, &QPushButton::clicked, this, [this] { Calculate(); });
+  connect(Busy, &TBusyRow::Cancelled, this, [this] {
+    run_->Cancel();
+    Busy->SetStatus(QStringLiteral("中止しました"));
+  });
+  connect(TableStages, &QTableWidget::itemSelectionChanged, this, [this] { ShowSearch(); });
+  connect(CheckStages, &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(ButtonReset, &QPushButton::clicked, this, [this] {
+    for (TCascadeCurvePage* page : pages_) page->ResetZoom();
+  });
+  connect(ButtonCopy, &QPushButton::clicked, this, [this] {
+    if (result_ && services_.CopyText) services_.CopyText(this, CascadeReportText(*result_));
+  });
+  connect(ButtonPrint, &QPushButton::clicked, this, [this] {
+    if (result_ && services_.PrintText) services_.PrintText(this, CascadeReportText(*result_));
+  });
+  connect(ButtonSaveCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
+  connect(ButtonSavePng, &QPushButton::clicked, this, [this] { SavePng(); });
+  connect(ButtonSaveNetlist, &QPushButton::clicked, this, [this] { SaveNetlist(); });
+
+  resize(kClientWidth, kClientHeight);
+  Redraw();
+  Calculate();
+}
+
+TFormCascade::~TFormCascade() { run_->Cancel(); }
+
+void TFormCascade::Calculate() {
+  QString problem;
+  const TCascadeEntry entry = Request->Read(problem);
+  if (!problem.isEmpty()) {
+    Show(TCascadeOutcome{std::nullopt, problem});
+    return;
+  }
+  Busy->SetStatus(QStringLiteral("計算中…"));
+  run_->Start<TCascadeOutcome>([entry](const std::atomic<bool>&) { return ComputeCascade(entry); },
+                               [this](const TCascadeOutcome& outcome) { Show(outcome); });
+}
+
+void TFormCascade::Show(const TCascadeOutcome& outcome) {
+  result_ = outcome.Result;
+  Redraw();
+  ShowAids();
+  if (!outcome.Problem.isEmpty()) {
+    Busy->SetStatus(outcome.Problem);
+    if (services_.Warn) services_.Warn(this, outcome.Problem);
+  } else {
+    Busy->SetStatus(QString());
+  }
+  emit ResultChanged();
+}
+
+void TFormCascade::Redraw() {
+  for (QPushButton* button :
+       {ButtonReset, ButtonCopy, ButtonPrint, ButtonSaveCsv, ButtonSavePng, ButtonSaveNetlist}) {
+    button->setEnabled(result_.has_value());
+  }
+  if (!result_) {
+    LabelConvention->setText(QStringLiteral("表示できる結果がありません。"));
+    TableFigures->ShowNothing();
+    TableStages->ShowNothing();
+    for (TCascadeCurvePage* page : pages_) page->ShowNothing();
+    Spread->ShowNothing();
+    Gbw->ShowNothing();
+    return;
+  }
+  const TCascadeResult& r = *result_;
+  const CascadeRequest& request = r.Entry.Request;
+  QString convention = ResponseName(request.Prototype.Response) + QStringLiteral(" ") +
+                       QString::number(request.Prototype.Order) + QStringLiteral("次 ") +
+                       KindText(request.Kind) + QStringLiteral("\nfc = ") +
+                       FigureText(request.FcHz, QStringLiteral("Hz")) + QStringLiteral(" (") +
+                       ConventionText(r.Design.LowPass.Convention, r.Design.LowPass.LevelDb) +
+                       QStringLiteral(")");
+  if (request.Prototype.Response == CascadeResponse::Chebyshev &&
+      request.Prototype.Order % 2 == 0) {
+    convention += request.Kind == FilterKind::LowPass
+                      ? QStringLiteral("\nDC で H、リップルはその上")
+                      : QStringLiteral("\n高域で H、リップルはその上");
+  }
+  if (!r.Figures.Stable) convention += QStringLiteral("\nこの GBW では回路が不安定です");
+  LabelConvention->setText(convention);
+  TableFigures->ShowResult(r);
+  TableStages->ShowDesign(r.Design);
+  for (TCascadeCurvePage* page : pages_) page->ShowResult(r, CheckStages->isChecked());
+}
+
+void TFormCascade::ShowAids() {
+  if (result_) {
+    Spread->ShowResult(*result_);
+    Gbw->ShowResult(*result_);
+  }
+  // The part search starts on the first second-order stage.
+  const int rows = TableStages->rowCount();
+  int first = 0;
+  while (first < rows && result_->Design.Stages[static_cast<std::size_t>(first)].Order != 2) {
+    ++first;
+  }
+  if (result_ && first < rows) {
+    TableStages->selectRow(first);
+  } else {
+    Search->ShowNothing();
+  }
+}
+
+const CascadeStage* TFormCascade::ChosenStage() const {
+  const int row = TableStages->currentRow();
+  if (!result_ || row < 0 || row >= static_cast<int>(result_->Design.Stages.size())) {
+    return nullptr;
+  }
+  const CascadeStage& stage = result_->Design.Stages[static_cast<std::size_t>(row)];
+  return stage.Order == 2 ? &stage : nullptr;
+}
+
+void TFormCascade::ShowSearch() {
+  const CascadeStage* stage = ChosenStage();
+  if (stage == nullptr) {
+    Search->ShowNothing();
+    return;
+  }
+  const CascadeRequest& request = result_->Entry.Request;
+  TResponseInput input;
+  input.Valid = true;
+  input.Kind = request.Kind;
+  input.Form = stage->Form;
+  input.Parts = stage->Parts;
+  input.Request = stage->Target;
+  input.LastDesign =
+      TDesignSettings{stage->Target, request.ESeriesR, request.ESeriesC, request.ReferenceZ};
+  if (const auto shown = MakeResponseStage(input, result_->Entry.OpAmp)) {
+    Search->ShowStage(*shown);
+  } else {
+    Search->ShowNothing();
+  }
+}
+
+bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts) {
+  const CascadeStage* chosen = ChosenStage();
+  if (chosen == nullptr || kind != result_->Entry.Request.Kind || form != chosen->Form) {
+    return false;
+  }
+  const AnalysisOutcome analysed = AnalyseStage(kind, form, parts);
+  if (!analysed.Valid) return false;
+  const int row = TableStages->currentRow();
+  TCascadeResult changed = *result_;
+  CascadeStage& stage = changed.Design.Stages[static_cast<std::size_t>(row)];
+  stage.Parts = parts;
+  stage.Result = analysed.Result;
+  stage.FromSearch = true;
+  const auto real = CascadeTransferFromParts(kind, changed.Design.Stages, changed.Entry.OpAmp);
+  if (!real) return false;
+  changed.Real = *real;
+  changed.Figures = CalcCascadeFigures(changed.Real, changed.Requested, changed.Entry.Request.FcHz,
+                                       changed.Design.LowPass.LevelDb, changed.FsHz());
+  result_ = std::move(changed);
+  Redraw();
+  Spread->ShowResult(*result_);
+  Gbw->ShowResult(*result_);
+  TableStages->selectRow(row);
+  emit ResultChanged();
+  return true;
+}
+
+TCascadeCurvePage* TFormCascade::CurrentPage() const {
+  return qobject_cast<TCascadeCurvePage*>(Tabs->currentWidget());
+}
+
+template <typename Save>
+void TFormCascade::SaveAs(const QString& caption, const QString& suggestedName,
+                          const QString& filter, Save save) {
+  if (!services_.ChooseSaveFileName) return;
+  const QString fileName = services_.ChooseSaveFileName(this, caption, suggestedName, filter);
+  if (fileName.isEmpty()) return;
+  const QString failure = save(fileName);
+  if (!failure.isEmpty() && services_.Warn) {
+    services_.Warn(this, QStringLiteral("ファイルを保存できませんでした。\n") + fileName +
+                             QStringLiteral("\n") + failure);
+  }
+}
+
+void TFormCascade::SaveCsv() {
+  TCascadeCurvePage* page = CurrentPage();
+  if (page == nullptr) return;
+  const std::string csv = page->CurveCsv();
+  if (csv.empty()) return;
+  SaveAs(QStringLiteral("曲線を CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
+         QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
+           return SaveFileContents(name, QByteArray::fromStdString(csv));
+         });
+}
+
+void TFormCascade::SavePng() {
+  TCascadeCurvePage* page = CurrentPage();
+  if (page == nullptr || !result_) return;
+  const QImage picture = page->Picture();
+  SaveAs(QStringLiteral("グラフを PNG で保存"), page->FileStem() + QStringLiteral(".png"),
+         QStringLiteral("PNG (*.png)"),
+         [&](const QString& name) { return SavePngImage(name, picture); });
+}
+
+void TFormCascade::SaveNetlist() {
+  if (!result_) return;
+  const TCascadeResult& r = *result_;
+  const auto netlist = CascadeSpiceNetlist(r.Entry.Request.Kind, r.Design.Stages, r.Entry.OpAmp,
+                                           r.Entry.Request.FcHz);
+  if (!netlist) return;
+  const QString stem = r.Entry.Request.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
+                                                                   : QStringLiteral("cascade_hpf");
+  SaveAs(QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
+         QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
+           return SaveFileContents(name, QByteArray::fromStdString(*netlist));
+         });
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "ui/response/cascade/cascade_result.h"
+#include "ui/response_api/response_window_api.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TBackgroundRun;
+class TBusyRow;
+class TCascadeCurvePage;
+class TCascadeFiguresTable;
+class TCascadeGbwPage;
+class TCascadeSpreadPage;
+class TPartSearchPage;
+class TCascadeRequestPanel;
+class TCascadeStageTable;
+
+// The cascade window ("多段フィルタ設計"): a filter of a standard response and any order up to
+// 10 split into Sallen-Key stages, each rounded to the chosen series. The entries on the left;
+// the whole filter's curves (request dashed, parts solid, each stage thin on request) with their
+// figures beside them; the stages in a table below; copy, print and the saves. The design runs
+// off the window's thread, with the busy bar and 中止 when it lasts.
+class TFormCascade : public QWidget {
+  Q_OBJECT
+ public:
+  TFormCascade(QWidget* owner, TResponseServices services);
+  ~TFormCascade() override;
+
+  // Designs what the entries ask for (the 定数計算 button).
+  void Calculate();
+  // The design shown now; nothing before the first or after a refused one.
+  const std::optional<TCascadeResult>& Result() const { return result_; }
+
+  TCascadeRequestPanel* Request = nullptr;
+  QTabWidget* Tabs = nullptr;
+  TCascadeSpreadPage* Spread = nullptr;
+  TCascadeGbwPage* Gbw = nullptr;
+  TPartSearchPage* Search = nullptr;
+  TCascadeFiguresTable* TableFigures = nullptr;
+  TCascadeStageTable* TableStages = nullptr;
+  QLabel* LabelConvention = nullptr;
+  QLabel* LabelOrder = nullptr;
+  QCheckBox* CheckStages = nullptr;
+  TBusyRow* Busy = nullptr;
+  QPushButton* ButtonReset = nullptr;
+  QPushButton* ButtonCopy = nullptr;
+  QPushButton* ButtonPrint = nullptr;
+  QPushButton* ButtonSaveCsv = nullptr;
+  QPushButton* ButtonSavePng = nullptr;
+  QPushButton* ButtonSaveNetlist = nullptr;
+
+ signals:
+  // A design has been shown, or refused (for tests and for pages that follow the design).
+  void ResultChanged();
+
+ private:
+  void Show(const TCascadeOutcome& outcome);
+  void Redraw();
+  // The aid pages start anew with every design (not with the stage curves' check box).
+  void ShowAids();
+  // The second-order stage chosen in the stage table, else null.
+  const CascadeStage* ChosenStage() const;
+  // The part search of the chosen stage, for its target with the design's series.
+  void ShowSearch();
+  // Puts a set the part search found into the chosen stage and redraws the whole filter.
+  bool ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts);
+  TCascadeCurvePage* CurrentPage() const;
+  void SaveCsv();
+  void SavePng();
+  void SaveNetlist();
+  template <typename Save>
+  void SaveAs(const QString& caption, const QString& suggestedName, const QString& filter,
+              Save save);
+
+  TResponseServices services_;
+  TBackgroundRun* run_ = nullptr;
+  std::vector<TCascadeCurvePage*> pages_;
+  std::optional<TCascadeResult> result_;
+};
