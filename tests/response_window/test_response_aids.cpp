@@ -533,6 +533,17 @@ class TestResponseAids : public TMainWindowTest {
     QTest::newRow("seed no number") << "EditSeed"
                                     << "-3"
                                     << "乱数の種";
+    // The engine's one rule for the window and the command line: no sign, nothing past 2^64 − 1,
+    // no more than a million samples.
+    QTest::newRow("seed with a plus sign") << "EditSeed"
+                                           << "+3"
+                                           << "乱数の種";
+    QTest::newRow("seed of 30 digits") << "EditSeed"
+                                       << "123456789012345678901234567890"
+                                       << "乱数の種";
+    QTest::newRow("samples past the limit") << "EditSamples"
+                                            << "1000001"
+                                            << "試行数";
   }
   void spreadRejectsBadEntries() {
     QFETCH(QString, entry);

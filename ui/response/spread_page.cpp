@@ -14,6 +14,7 @@
 
 #include "engine/eng_value.h"
 #include "engine/histogram.h"
+#include "engine/spread_inputs.h"
 #include "engine/stage_response.h"
 #include "engine/tolerance_text.h"
 #include "ui/response/aids_csv.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr std::int32_t kHistogramBins = 40;
-constexpr std::int32_t kMostSamples = 1'000'000;
 
 QLineEdit* MakeEntry(const char* name, const QString& text, const QString& hint) {
   auto* edit = new QLineEdit(text);
@@ -203,18 +203,17 @@ void TSpreadPage::Calculate(bool force) {
   request.OpAmp = stage_->OpAmp;
   request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
   request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
-  bool samplesOk = false;
-  const int samples = EditSamples->text().trimmed().toInt(&samplesOk);
-  bool seedOk = false;
-  const qulonglong seed = EditSeed->text().trimmed().toULongLong(&seedOk);
+  const std::optional<std::int32_t> samples =
+      ParseSpreadSamples(EditSamples->text().toStdU16String());
+  const std::optional<std::uint64_t> seed = ParseSpreadSeed(EditSeed->text().toStdU16String());
   QString problem;
   if (std::isnan(request.RTolerance)) {
     problem = QStringLiteral("抵抗の許容差は 0 以上 1 未満の値か 1% の形で入力してください");
   } else if (std::isnan(request.CTolerance)) {
     problem = QStringLiteral("コンデンサの許容差は 0 以上 1 未満の値か 5% の形で入力してください");
-  } else if (!samplesOk || samples < 1 || samples > kMostSamples) {
+  } else if (!samples) {
     problem = QStringLiteral("試行数は 1 から 1000000 までの整数で入力してください");
-  } else if (!seedOk) {
+  } else if (!seed) {
     problem = QStringLiteral("乱数の種は 0 以上の整数で入力してください");
   }
   if (!problem.isEmpty()) {
@@ -226,8 +225,8 @@ void TSpreadPage::Calculate(bool force) {
     emit BandChanged({});
     return;
   }
-  request.Samples = samples;
-  request.Seed = seed;
+  request.Samples = *samples;
+  request.Seed = *seed;
   if (!force && request_ && SameRequest(*request_, request)) {
     // The same figures stand; the gain chart, drawn anew for the stage, gets its band back.
     if (outcome_) emit BandChanged(outcome_->Band);

@@ -9,6 +9,7 @@
 
 #include "engine/cascade/cascade_gbw.h"
 #include "engine/histogram.h"
+#include "engine/spread_inputs.h"
 #include "engine/tolerance_text.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::int32_t kMostSamples = 1'000'000;
 constexpr std::int32_t kHistogramBins = 40;
 
 QLineEdit* MakeEntry(const char* name, const QString& text, const QString& hint) {
@@ -122,18 +122,17 @@ void TCascadeSpreadPage::Calculate() {
   request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
   request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
   request.YieldTolerance = ParseTolerance(EditYieldTolerance->text().toStdU16String());
-  bool samplesOk = false;
-  const int samples = EditSamples->text().trimmed().toInt(&samplesOk);
-  bool seedOk = false;
-  const qulonglong seed = EditSeed->text().trimmed().toULongLong(&seedOk);
+  const std::optional<std::int32_t> samples =
+      ParseSpreadSamples(EditSamples->text().toStdU16String());
+  const std::optional<std::uint64_t> seed = ParseSpreadSeed(EditSeed->text().toStdU16String());
   QString problem;
   if (std::isnan(request.RTolerance) || std::isnan(request.CTolerance)) {
     problem = QStringLiteral("許容差は 0% 以上 100% 未満で入力してください");
   } else if (!(request.YieldTolerance > 0)) {
     problem = QStringLiteral("合格範囲は 0% より大きく入力してください");
-  } else if (!samplesOk || samples < 1 || samples > kMostSamples) {
+  } else if (!samples) {
     problem = QStringLiteral("試行数は 1 から 1000000 までの整数で入力してください");
-  } else if (!seedOk) {
+  } else if (!seed) {
     problem = QStringLiteral("乱数の種は 0 以上の整数で入力してください");
   }
   LabelFigures->clear();
@@ -143,8 +142,8 @@ void TCascadeSpreadPage::Calculate() {
     Busy->SetStatus(problem);
     return;
   }
-  request.Samples = samples;
-  request.Seed = seed;
+  request.Samples = *samples;
+  request.Seed = *seed;
   Busy->SetStatus(QStringLiteral("計算中…"));
   run_->Start<CascadeSpread>(
       [request](const std::atomic<bool>&) { return CalcCascadeSpread(request); },
