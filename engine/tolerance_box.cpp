@@ -36,9 +36,14 @@ double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), 
 
 std::optional<TransferParameters> StageFigures(FilterKind kind, StageForm form,
                                                const StageParts& parts, const OpAmpModel& opAmp) {
+  // The analysis may accept parts whose stage cannot be computed; they count as no stage.
+  if (!StageTransferFromParts(kind, form, parts, opAmp)) return std::nullopt;
   if (opAmp.IsIdeal()) {
     const AnalysisOutcome o = AnalyseStage(kind, form, parts);
-    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q)) return std::nullopt;
+    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q) || !(o.Result.Fo > 0) ||
+        !std::isfinite(o.Result.Fo) || !std::isfinite(o.Result.H)) {
+      return std::nullopt;
+    }
     return o.Result;
   }
   const std::optional<StageTransfer> t = StageTransferFromParts(kind, form, parts, opAmp);
