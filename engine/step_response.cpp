@@ -96,6 +96,11 @@ constexpr double kClosedFormRatio = 4;
 // Beyond this ratio of the real poles the matrix exponential of the controllable form loses
 // digits; a third-order stage that far apart has no step here.
 constexpr double kPropagatorRatio = 1e6;
+// Nor when the op-amp's pole lies more than this many times faster than the pair's slowest decay.
+constexpr double kOpAmpPoleRatio = 1e12;
+// A step whose ringing is more than this many times faster than its slowest decay (a second-order
+// Q above about 5000) is not scanned for its figures.
+constexpr double kMaxRingingPerDecay = 1e4;
 
 // The output of a stage at any time: the sum of its two decaying exponentials for a second-order
 // stage with real poles far enough apart, otherwise the propagated state equations.
@@ -110,6 +115,12 @@ class StepEvaluator {
                   (t.Order == 2 || std::isfinite(t.RealPole));
     for (const auto& row : model_.A) {
       for (const double v : row) computable_ = computable_ && std::isfinite(v);
+    }
+    if (t.Order == 3) {
+      // The op-amp's pole against the pair's slowest decay.
+      const auto pair = RealPairRates(t.QuadC1, t.QuadC0);
+      const double slowest = pair ? pair->slow : t.QuadC1 / 2;
+      if (!(-t.RealPole <= kOpAmpPoleRatio * slowest)) computable_ = false;
     }
     if (const auto pair = RealPairRates(t.QuadC1, t.QuadC0)) {
       const double ratio = pair->fast / pair->slow;
@@ -217,8 +228,12 @@ std::optional<StepScan> ScanStep(const StageTransfer& t, double band) {
   const PoleRates rates = Rates(t);
   double span = 10 / rates.slowestDecay;
   if (!std::isfinite(span) || !(span > 0) || !std::isfinite(rates.ringing)) return std::nullopt;
+  // Ringing this much faster than the slowest decay needs more samples than a scan may take.
+  if (!(rates.ringing <= kMaxRingingPerDecay * rates.slowestDecay)) return std::nullopt;
   constexpr double kMaxSamples = 4e6;
+  constexpr double kSampleBudget = 8e6;  // over all attempts
   constexpr int kMaxDoublings = 12;
+  double spent = 0;
   for (int attempt = 0;; ++attempt) {
     double dt = span / 4000;
     if (rates.ringing > 0) dt = std::min(dt, 2 * std::numbers::pi / rates.ringing / 64);
@@ -244,7 +259,9 @@ std::optional<StepScan> ScanStep(const StageTransfer& t, double band) {
         extreme = i;
       }
     }
-    if (everOutside && lastOutside * 5 >= n * 4 && attempt < kMaxDoublings) {
+    spent += samples;
+    if (everOutside && lastOutside * 5 >= n * 4 && attempt < kMaxDoublings &&
+        spent < kSampleBudget) {
       span *= 2;
       continue;
     }

@@ -9,7 +9,10 @@
 // whose real poles lie apart as the sum of its two exponentials, otherwise by advancing the state
 // by the matrix exponential of the stage's state equations, so the samples carry no
 // discretisation error. A third-order stage (finite GBW) whose pole pair is real and more than
-// 10⁶ apart has no step: the curves are empty, the outputs and figures NaN. The value at t = 0 is
+// 10⁶ apart, or whose op-amp pole lies more than 10¹² times faster than the pair decays, has no
+// step: the curves are empty, the outputs and figures NaN. A stage that rings
+// more than 10⁴ times faster than it decays (Q above about 5000) has no settling time, overshoot
+// or default step duration: its scan would take too long. The value at t = 0 is
 // the one just after the step: 0 for a low-pass, the high-frequency gain for an ideal high-pass.
 
 struct StepPoint {

@@ -271,14 +271,26 @@ TEST(StiffFollower, SettlesWithoutOvershootAndNeverPassesOneVolt) {
   }
 }
 
-// With a finite GBW the pole pair of a very stiff stage is too far apart to propagate: no step
-// rather than a wrong one.
+// With a finite GBW, a pole pair too far apart to propagate, or an op-amp pole far beyond the
+// pair (C2 below the smallest normal number): no step rather than a wrong one or an endless scan.
 TEST(StiffStageWithFiniteGbw, HasNoStep) {
-  const std::optional<StageTransfer> t = StageTransferFromParts(
-      Lpf, StageForm::Follower, {1e16, 1, kNaN, kNaN, 1e-9, 1e-9}, OpAmpModel::SinglePole(1e6));
-  ASSERT_TRUE(t);
-  EXPECT_TRUE(std::isnan(CalcResponseFigures(*t).OvershootPercent));
-  EXPECT_TRUE(StepResponse(*t, 1, 11).empty());
+  struct Stiff {
+    StageParts parts;
+    double gbwHz;
+  };
+  const Stiff cases[] = {
+      {{1e16, 1, kNaN, kNaN, 1e-9, 1e-9}, 1e6},
+      {{10001.1, 10001.1, kNaN, kNaN, 1.00011e-08, 1.93602e-309}, 9.30833e+09},
+  };
+  for (const Stiff& c : cases) {
+    const std::optional<StageTransfer> t =
+        StageTransferFromParts(Lpf, StageForm::Follower, c.parts, OpAmpModel::SinglePole(c.gbwHz));
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->Stable);
+    EXPECT_TRUE(std::isnan(CalcResponseFigures(*t).OvershootPercent));
+    EXPECT_TRUE(std::isnan(DefaultStepDurationS(*t)));
+    EXPECT_TRUE(StepResponse(*t, 1, 11).empty());
+  }
 }
 
 }  // namespace
