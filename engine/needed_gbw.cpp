@@ -63,8 +63,10 @@ double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, d
     if (passes(gbwAt(step))) continue;
     double hi = gbwAt(step - 1);  // passes
     double lo = gbwAt(step);      // fails
-    while (hi / lo - 1 > kBracketWidth) {
-      const double mid = std::sqrt(lo * hi);
+    // The geometric mean without forming lo·hi, which may overflow; each step halves the
+    // bracket's logarithm, so the count stays small from any bracket of one step.
+    for (int i = 0; i < 200 && hi / lo - 1 > kBracketWidth; ++i) {
+      const double mid = std::sqrt(lo) * std::sqrt(hi);
       (passes(mid) ? hi : lo) = mid;
     }
     return hi;

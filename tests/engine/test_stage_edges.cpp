@@ -181,6 +181,17 @@ TEST(SweepAtFarFrequencies, StaysFinite) {
   }
 }
 
+// A stage of fo near 5e151 Hz: the needed GBW lies where the product of the bracket's ends
+// overflows.
+TEST(NeededGbwHighUp, IsFoundWithoutOverflow) {
+  const StageParts p{10001.1, 16.6978, 9.47663e+06, 29555.2, 1.51722e-157, 5.02695e-154};
+  ASSERT_TRUE(StageTransferFromParts(Hpf, StageForm::Gain, p, OpAmpModel::Ideal()));
+  const double gbw = CalcNeededGbw(Hpf, StageForm::Gain, p, 0.05);
+  ASSERT_TRUE(std::isfinite(gbw));
+  EXPECT_LE(GbwDeviation(Hpf, StageForm::Gain, p, gbw), 0.05);
+  EXPECT_GT(GbwDeviation(Hpf, StageForm::Gain, p, gbw * (1 - 1e-6)), 0.05);
+}
+
 // ---- The step from very stiff to very sharp ----
 
 double SecondOrderOvershoot(double q) {
