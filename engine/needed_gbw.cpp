@@ -63,10 +63,11 @@ double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, d
     if (passes(gbwAt(step))) continue;
     double hi = gbwAt(step - 1);  // passes
     double lo = gbwAt(step);      // fails
-    // The geometric mean without forming lo·hi, which may overflow; each step halves the
+    // The geometric mean, taken apart where lo·hi overflows; each step halves the
     // bracket's logarithm, so the count stays small from any bracket of one step.
     for (int i = 0; i < 200 && hi / lo - 1 > kBracketWidth; ++i) {
-      const double mid = std::sqrt(lo) * std::sqrt(hi);
+      double mid = std::sqrt(lo * hi);
+      if (!std::isfinite(mid)) mid = std::sqrt(lo) * std::sqrt(hi);
       (passes(mid) ? hi : lo) = mid;
     }
     return hi;
