@@ -196,6 +196,8 @@ std::optional<StageTransfer> StageTransferFromParts(FilterKind kind, StageForm f
     if (!IsPositiveNumber(opAmp.OpenLoopGain)) return std::nullopt;
     b = beta + 1 / opAmp.OpenLoopGain;
     tau = 1 / (2 * kPi * opAmp.GbwHz);
+    // The op-amp's pole, A0·τ in seconds, is a number too (the netlist's pole capacitor).
+    if (!std::isfinite(tau) || !std::isfinite(opAmp.OpenLoopGain * tau)) return std::nullopt;
   }
 
   const double a2 = p.R1 * p.R2 * p.C1 * p.C2;

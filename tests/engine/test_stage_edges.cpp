@@ -95,6 +95,18 @@ TEST_P(AbsurdParts, AreRefusedByEveryFunctionThatTakesParts) {
 INSTANTIATE_TEST_SUITE_P(Table, AbsurdParts, ::testing::ValuesIn(kAbsurd),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// An op-amp so slow that its pole, A0/(2π·GBW) seconds, overflows: no stage, and no netlist with
+// an infinite pole capacitor.
+TEST(OpAmpBeyondTheRange, GivesNoStage) {
+  const StageParts p{10553.392255063116, 1e7,  9482620.2533459589,
+                     10553.392255063116, 1e-5, 9.4766250222966059e-06};
+  const OpAmpModel slow = OpAmpModel::SinglePole(2.9332581500998532e-306, 74231.5);
+  EXPECT_FALSE(StageTransferFromParts(Hpf, StageForm::Gain, p, slow));
+  EXPECT_FALSE(SpiceNetlist(Hpf, StageForm::Gain, p, slow));
+  EXPECT_FALSE(StageFigures(Hpf, StageForm::Gain, p, slow));
+  EXPECT_TRUE(SpiceNetlist(Hpf, StageForm::Gain, p, OpAmpModel::SinglePole(1e6, 74231.5)));
+}
+
 // The same verdict whether or not the floating-point exceptions raise, and nothing thrown.
 TEST(AbsurdPartsWithExceptionsRaising, GiveTheSameVerdict) {
   SetFloatingPointExceptionMask();
