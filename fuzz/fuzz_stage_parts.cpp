@@ -209,9 +209,12 @@ void Run(const std::uint8_t* data, std::size_t size) {
   s.parts.C1 = in.Part(1e-8);
   s.parts.C2 = in.Part(1e-8);
   const std::uint8_t opAmp = in.Byte();
+  // One read after the other: the order of a call's arguments is not fixed.
+  const double gbw = opAmp % 3 == 1 ? in.Near(1e6, 4) : in.AnyDouble();
+  const double openLoopGain = in.Near(1e5, 3);
   s.opAmp = opAmp % 3 == 0   ? OpAmpModel::Ideal()
-            : opAmp % 3 == 1 ? OpAmpModel::SinglePole(in.Near(1e6, 4))
-                             : OpAmpModel::SinglePole(in.AnyDouble(), in.Near(1e5, 3));
+            : opAmp % 3 == 1 ? OpAmpModel::SinglePole(gbw)
+                             : OpAmpModel::SinglePole(gbw, openLoopGain);
   const double extraHz = in.AnyDouble();
 
   FpRaisingFlags = 0;
