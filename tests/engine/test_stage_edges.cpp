@@ -95,6 +95,23 @@ TEST_P(AbsurdParts, AreRefusedByEveryFunctionThatTakesParts) {
 INSTANTIATE_TEST_SUITE_P(Table, AbsurdParts, ::testing::ValuesIn(kAbsurd),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Parts whose analysis overflows on the way to a finite fo, Q and H: the aids give the analysis's
+// verdict of the window and the command line (no stage) whether or not the process has set the
+// exception mask.
+TEST(IntermediateOverflow, GivesTheSameVerdictWithAndWithoutTheMask) {
+  const StageParts p{1.2233925131832927e-296, 4.4417230418076605e+291, 4.4417230418076605e+291,
+                     4.4417230418076605e+291, 4.4417219034742602e+291, 7.3177143894894556e-306};
+  for (const bool masked : {false, true}) {
+    SCOPED_TRACE(masked ? "mask set" : "no mask");
+    if (masked) SetFloatingPointExceptionMask();
+    EXPECT_NO_THROW({
+      EXPECT_FALSE(StageFigures(Hpf, StageForm::Gain, p, OpAmpModel::Ideal()));
+      EXPECT_TRUE(std::isnan(CalcWorstCase(Hpf, StageForm::Gain, p, 0.01, 0.01).Fo.Min));
+    });
+  }
+  FpRaisingFlags = 0;
+}
+
 // An op-amp so slow that its pole, A0/(2π·GBW) seconds, overflows: no stage, and no netlist with
 // an infinite pole capacitor.
 TEST(OpAmpBeyondTheRange, GivesNoStage) {
