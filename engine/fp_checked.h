@@ -67,7 +67,7 @@ inline void Enter(double& a) {
 inline double Leave(double r) {
   std::uint32_t csr;
   __asm__ __volatile__("stmxcsr %[csr]" : [csr] "=m"(csr), "+x"(r));
-  const std::uint32_t raised = csr & FpRaisingFlags;
+  const std::uint32_t raised = csr & ActiveRaisingFlags();
   if (raised != 0) [[unlikely]] {
     RaiseFloatingPointError(raised);
   }
@@ -91,7 +91,7 @@ inline double Leave(double r) {
   if ((env & FE_INVALID) != 0) flags |= kFpInvalidOperation;
   if ((env & FE_DIVBYZERO) != 0) flags |= kFpDivisionByZero;
   if ((env & FE_OVERFLOW) != 0) flags |= kFpOverflow;
-  const std::uint32_t raised = flags & FpRaisingFlags;
+  const std::uint32_t raised = flags & ActiveRaisingFlags();
   if (raised != 0) {
     RaiseFloatingPointError(raised);
   }

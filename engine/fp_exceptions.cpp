@@ -5,6 +5,7 @@
 #include "engine/fp_checked.h"
 
 std::uint32_t FpRaisingFlags = 0;
+thread_local std::uint32_t FpThreadRaisingFlags = 0;
 
 void SetFloatingPointExceptionMask() {
   FpRaisingFlags = kFpInvalidOperation | kFpDivisionByZero | kFpOverflow;
@@ -32,7 +33,7 @@ double CheckNonFinite(double result, double a, double b, bool division) {
     // Arithmetic on infinities is exact; an infinity made from finite numbers is not.
     flag = division && b == 0.0 ? kFpDivisionByZero : kFpOverflow;
   }
-  if ((flag & FpRaisingFlags) != 0) RaiseFloatingPointError(flag);
+  if ((flag & ActiveRaisingFlags()) != 0) RaiseFloatingPointError(flag);
   return result;
 }
 

@@ -32,6 +32,29 @@ inline constexpr std::uint32_t kFpOverflow = 0x08;
 // The flags that raise; 0 until SetFloatingPointExceptionMask runs.
 extern std::uint32_t FpRaisingFlags;
 
+// Flags that raise on this thread on top of FpRaisingFlags, while a ScopedFloatingPointChecks
+// lives on it.
+extern thread_local std::uint32_t FpThreadRaisingFlags;
+
+// The flags that raise here and now.
+inline std::uint32_t ActiveRaisingFlags() { return FpRaisingFlags | FpThreadRaisingFlags; }
+
+// While it lives, invalid operation, division by zero and overflow raise on this thread whether
+// or not SetFloatingPointExceptionMask has run: a value function that asks the analysis under it
+// gives the same verdict in every process.
+class ScopedFloatingPointChecks {
+ public:
+  ScopedFloatingPointChecks() : saved_(FpThreadRaisingFlags) {
+    FpThreadRaisingFlags = kFpInvalidOperation | kFpDivisionByZero | kFpOverflow;
+  }
+  ~ScopedFloatingPointChecks() { FpThreadRaisingFlags = saved_; }
+  ScopedFloatingPointChecks(const ScopedFloatingPointChecks&) = delete;
+  ScopedFloatingPointChecks& operator=(const ScopedFloatingPointChecks&) = delete;
+
+ private:
+  std::uint32_t saved_;
+};
+
 // Throws the FloatingPointError that names the first of the given flags, in the order invalid
 // operation, division by zero, overflow.
 [[noreturn]] void RaiseFloatingPointError(std::uint32_t flags);

@@ -14,6 +14,7 @@ constexpr double kHighestDecades = 9;  // the scan starts at 10^9 fo
 constexpr double kLowestDecades = -3;  // and ends at 10^-3 fo
 constexpr int kStepsPerDecade = 64;
 constexpr double kBracketWidth = 1e-9;  // relative
+constexpr int kLastStep = static_cast<int>((kHighestDecades - kLowestDecades) * kStepsPerDecade);
 
 std::optional<TransferParameters> PolePair(FilterKind kind, StageForm form, const StageParts& p,
                                            const OpAmpModel& model) {
@@ -53,19 +54,25 @@ double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, d
     return ideal->Fo *
            std::pow(10.0, kHighestDecades - static_cast<double>(step) / kStepsPerDecade);
   };
+  // The whole scan lies within the double range, or there is no answer.
+  if (!std::isfinite(gbwAt(0)) || !(gbwAt(kLastStep) >= std::numeric_limits<double>::min())) {
+    return kNoValue;
+  }
   if (!passes(gbwAt(0))) return kNoValue;
-  const int lastStep = static_cast<int>((kHighestDecades - kLowestDecades) * kStepsPerDecade);
-  for (int step = 1; step <= lastStep; ++step) {
+  for (int step = 1; step <= kLastStep; ++step) {
     if (passes(gbwAt(step))) continue;
     double hi = gbwAt(step - 1);  // passes
     double lo = gbwAt(step);      // fails
-    while (hi / lo - 1 > kBracketWidth) {
-      const double mid = std::sqrt(lo * hi);
+    // The geometric mean, taken apart where lo·hi overflows; each step halves the
+    // bracket's logarithm, so the count stays small from any bracket of one step.
+    for (int i = 0; i < 200 && hi / lo - 1 > kBracketWidth; ++i) {
+      double mid = std::sqrt(lo * hi);
+      if (!std::isfinite(mid)) mid = std::sqrt(lo) * std::sqrt(hi);
       (passes(mid) ? hi : lo) = mid;
     }
     return hi;
   }
-  return gbwAt(lastStep);
+  return gbwAt(kLastStep);
 }
 
 NeededGbw CalcNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,

@@ -8,6 +8,7 @@
 #include <queue>
 #include <utility>
 
+#include "engine/fp_exceptions.h"
 #include "engine/series_values.h"
 #include "engine/stage_analysis.h"
 
@@ -556,6 +557,8 @@ PartSet RatePartSet(const PartSearchRequest& request, const StageParts& parts) {
   PartSet set;
   set.Parts = parts;
   if (!HasGainResistors(request.Form)) set.Parts.R3 = set.Parts.R4 = kNoValue;
+  // The analysis's verdict as the window and the command line give it, in any process.
+  const ScopedFloatingPointChecks checks;
   const AnalysisOutcome outcome = AnalyseStage(request.Kind, request.Form, set.Parts);
   if (!outcome.Valid) return set;
   set.Result = outcome.Result;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/stage_transfer.h"
+
 namespace {
 
 // The exponent of R1, R2, C1, C2 in each damping term t = sqrt(...), as in the analysis.
@@ -25,6 +27,8 @@ StageSensitivities CalcSensitivities(FilterKind kind, StageForm form, const Stag
       (gain && (!PositivePart(p.R3) || !PositivePart(p.R4)))) {
     return s;
   }
+  // Parts whose stage cannot be computed have no sensitivities either.
+  if (!StageTransferFromParts(kind, form, p, OpAmpModel::Ideal())) return s;
   const bool lowPass = kind == FilterKind::LowPass;
   const Exponents e1 = lowPass ? kLowPassT1 : kHighPassT1;
   const Exponents e3 = lowPass ? kLowPassT3 : kHighPassT3;
@@ -38,7 +42,10 @@ StageSensitivities CalcSensitivities(FilterKind kind, StageForm form, const Stag
   const double k = gain ? p.R4 / p.R3 : 0.0;  // H - 1
   // 1/Q = D = t1 + t2 - k t3; x dD/dx sums each term times its exponent of x.
   const double d = t1 + t2 - k * t3;
-  if (!(d > 0)) return s;
+  if (!(d > 0) || !std::isfinite(d) || !std::isfinite(t1) || !std::isfinite(t2) ||
+      !std::isfinite(t3) || !std::isfinite(k)) {
+    return s;
+  }
   s.Valid = true;
   const auto qOf = [&](double Exponents::*part) {
     return -(e1.*part * t1 + kT2.*part * t2 - k * t3 * (e3.*part)) / d;

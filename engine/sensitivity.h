@@ -17,7 +17,9 @@ struct PartSensitivities {
 };
 
 struct StageSensitivities {
-  bool Valid = false;  // the parts give a valid stage (positive, finite parts and Q)
+  // The parts give a valid stage: positive, finite parts and Q, and a stage that can be computed
+  // (see StageTransferFromParts).
+  bool Valid = false;
   PartSensitivities Fo;
   PartSensitivities Q;
   PartSensitivities H;

@@ -32,6 +32,22 @@ const char* FormName(StageForm form) {
   return "";
 }
 
+// A figure of the comment line: the number, or "none" where there is none (the pole pair of an
+// unstable stage may have no fo or Q).
+std::string FigureText(double value) {
+  return std::isfinite(value) ? ShortestNumberText(value) : std::string("none");
+}
+
+bool IsPositiveNumber(double v) { return std::isfinite(v) && v > 0; }
+
+// Whether the analyses can be written as a deck the simulator reads.
+bool UsableAnalyses(const SpiceAnalyses& a) {
+  return IsPositiveNumber(a.AcFromHz) && IsPositiveNumber(a.AcToHz) && a.AcFromHz <= a.AcToHz &&
+         a.AcPointsPerDecade > 0 && IsPositiveNumber(a.TranStepS) &&
+         IsPositiveNumber(a.TranStopS) && IsPositiveNumber(a.TranMaxStepS) &&
+         IsPositiveNumber(a.StepRiseS);
+}
+
 }  // namespace
 
 SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
@@ -57,13 +73,13 @@ SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& p,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   const std::optional<StageTransfer> transfer = StageTransferFromParts(kind, form, p, opAmp);
-  if (!transfer) return std::nullopt;
+  if (!transfer || !UsableAnalyses(analyses)) return std::nullopt;
   const bool gainResistors = HasGainResistors(form);
   const TransferParameters pair = PolePairParameters(*transfer);
 
   std::string s = std::string("* Sallen-Key ") + KindName(kind) + " stage, " + FormName(form) +
                   ", " + (opAmp.IsIdeal() ? "ideal op-amp" : "single-pole op-amp") + "\n";
-  s += "* fo = " + ShortestNumberText(pair.Fo) + " Hz, Q = " + ShortestNumberText(pair.Q) +
+  s += "* fo = " + FigureText(pair.Fo) + " Hz, Q = " + FigureText(pair.Q) +
        ", H = " + ShortestNumberText(transfer->PassBandGain) + "\n";
   s += "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) + " 1)\n";
   if (kind == FilterKind::LowPass) {

@@ -30,7 +30,8 @@ struct SpiceAnalyses {
 // its ringing.
 SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer);
 
-// The deck with the given analyses. Nothing when the parts or the op-amp model give no stage.
+// The deck with the given analyses. Nothing when the parts or the op-amp model give no stage, or
+// an analysis's frequencies, times or point count are not positive numbers.
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -9,39 +10,103 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegPerRad = 180 / kPi;
 
-// The response at s = jν·ωo with the phase before any sweep shift.
-ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
-  const double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
-  const auto& d = t.Den;
-  const double nu2 = nu * nu;
-  // D(jν) and D'(jν).
-  const double re = d[0] - d[2] * nu2;
-  const double im = (d[1] - d[3] * nu2) * nu;
-  const double dre = d[1] - 3 * d[3] * nu2;
-  const double dim = 2 * d[2] * nu;
-  const double norm2 = re * re + im * im;
+constexpr double kDbPerNeper = 20 / std::numbers::ln10;
 
-  // |N(jν)|² = Gain²·ν^(2·Zeros).
-  double num2 = t.Gain * t.Gain;
-  for (int i = 0; i < t.Zeros; ++i) num2 *= nu2;
+// The factors of the denominator at s = jν, with ν = e^logNu given as well (ν may underflow to 0
+// or overflow to infinity where logNu is still a number). Each factor is scaled by its leading
+// power of ν above ν = 1, so that nothing overflows at any finite frequency.
+struct FactorValue {
+  double logAbs;  // ln |factor(jν)|
+  double delay;   // d(arg factor(jν))/dν
+  double phase;   // arg factor(jν), continuous in ν
+};
 
-  // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
-  // here), so one atan2 lifted by a turn where it comes out negative is already continuous.
-  double denPhase;
-  if (t.Stable) {
-    denPhase = std::atan2(im, re);
-    if (denPhase < 0) denPhase += 2 * kPi;
+// jν − r.
+FactorValue LinearFactor(double r, double nu, double logNu) {
+  FactorValue v{};
+  if (nu <= std::abs(r)) {
+    const double x = nu / r;
+    v.logAbs = std::log(std::abs(r)) + 0.5 * std::log1p(x * x);
   } else {
-    denPhase = DenominatorPhaseRad(t, nu);
+    const double x = r / nu;
+    v.logAbs = logNu + 0.5 * std::log1p(x * x);
   }
-  const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
+  const double m = std::hypot(r, nu);
+  v.delay = (-r / m) / m;
+  v.phase = std::atan2(nu, -r);
+  return v;
+}
 
+// −ν² + j·c1·ν + c0.
+FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
+  FactorValue v{};
+  if (nu <= 1) {
+    const double re = c0 - nu * nu;
+    const double im = c1 * nu;
+    const double m = std::hypot(re, im);
+    v.logAbs = std::log(m);
+    v.delay = (c1 * (c0 + nu * nu) / m) / m;
+    v.phase = std::atan2(im, re);
+  } else {
+    // Divided by ν².
+    const double re = c0 / nu / nu - 1;
+    const double im = c1 / nu;
+    const double m = std::hypot(re, im);
+    v.logAbs = 2 * logNu + std::log(m);
+    v.delay = ((im * (c0 / nu / nu + 1) / m) / m) / nu;
+    v.phase = std::atan2(im, re);
+  }
+  return v;
+}
+
+// The response at s = jν·ωo with the phase before any sweep shift; NaN at a frequency that is
+// not a positive number.
+ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
   ResponsePoint p;
   p.FrequencyHz = frequencyHz;
-  p.MagnitudeDb = 10 * std::log10(num2 / norm2);
+  if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
+    p.MagnitudeDb = p.PhaseDeg = p.GroupDelayS = std::nan("");
+    return p;
+  }
+  // ν itself where it is a normal number, its logarithm alone where it is not.
+  double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
+  double logNu = std::log(nu);
+  if (!std::isfinite(nu) || nu < std::numeric_limits<double>::min()) {
+    logNu = std::log(frequencyHz) + std::log(2 * kPi) - std::log(t.ScaleRadPerS);
+    nu = std::exp(logNu);
+  }
+
+  double logDen = std::log(std::abs(t.Lead));
+  double delay = 0;
+  double denPhase = t.Lead < 0 ? kPi : 0.0;
+  const FactorValue pair = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
+  logDen += pair.logAbs;
+  delay += pair.delay;
+  denPhase += pair.phase;
+  if (t.Order == 3) {
+    const FactorValue pole = LinearFactor(t.RealPole, nu, logNu);
+    logDen += pole.logAbs;
+    delay += pole.delay;
+    denPhase += pole.phase;
+  }
+  if (t.Stable) {
+    // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
+    // here), so one atan2 of the whole denominator, lifted by a turn where it comes out
+    // negative, is already continuous. Where D(jν) overflows, the factors' phases give the same.
+    const auto& d = t.Den;
+    const double nu2 = nu * nu;
+    const double re = d[0] - d[2] * nu2;
+    const double im = (d[1] - d[3] * nu2) * nu;
+    if (std::isfinite(re) && std::isfinite(im)) denPhase = std::atan2(im, re);
+    if (denPhase < 0) denPhase += 2 * kPi;
+  }
+  const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
+  const double logNum = std::log(std::abs(t.Gain)) + t.Zeros * logNu;
+
+  p.MagnitudeDb = kDbPerNeper * (logNum - logDen);
   p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
-  // τ = d(arg D)/dω = Re(D'(jν)/D(jν)) / ωo; the numerator, a single power of s, adds none.
-  p.GroupDelayS = (dre * re + dim * im) / norm2 / t.ScaleRadPerS;
+  // τ = d(arg D)/dω; the numerator, a single power of s, adds none.
+  p.GroupDelayS = delay / t.ScaleRadPerS;
   return p;
 }
 

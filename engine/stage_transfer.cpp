@@ -104,6 +104,47 @@ void FactorCubic(double a2, double a1, double a0, double& r, double& c1, double&
 
 bool IsPositiveNumber(double v) { return std::isfinite(v) && v > 0; }
 
+// Positive, finite and not so small that its reciprocal overflows.
+bool IsNormalPositive(double v) {
+  return std::isfinite(v) && v >= std::numeric_limits<double>::min();
+}
+
+// Whether everything the program derives from the transfer can be computed: its coefficients and
+// factors are numbers, ωo lies far enough inside the double range for the curves and figures
+// taken around it (four decades either side, in hertz and in rad/s), the pass-band gain is a
+// non-zero number, and a pole pair in the left half-plane has a Q whose square and reciprocal
+// square are numbers (so the spread of its poles and the step's span, in seconds, are numbers).
+bool IsComputable(const StageTransfer& t) {
+  for (const double d : t.Den) {
+    if (!std::isfinite(d)) return false;
+  }
+  if (!std::isfinite(t.Lead) || t.Lead == 0 || !std::isfinite(t.Gain) || t.Gain == 0) return false;
+  if (!std::isfinite(t.PassBandGain) || t.PassBandGain == 0) return false;
+  if (!std::isfinite(t.QuadC0) || !std::isfinite(t.QuadC1)) return false;
+  if (t.Order == 3 && (!std::isfinite(t.RealPole) || t.RealPole == 0)) return false;
+  const double wo = t.ScaleRadPerS;
+  if (!IsNormalPositive(wo * 1e-4 / (2 * kPi)) || !std::isfinite(wo * 1e4)) return false;
+  if (t.Stable) {
+    const double q = std::sqrt(t.QuadC0) / t.QuadC1;
+    if (!IsNormalPositive(q * q) || !std::isfinite(q * q) || !IsNormalPositive(1 / (q * q))) {
+      return false;
+    }
+    // The slowest and the fastest decay rate, in 1/s, to within a factor of two.
+    const double root = std::sqrt(t.QuadC0);
+    double slowest = root * std::min(q, 0.5 / q);
+    double fastest = root * std::max(1 / q, 1.0);
+    if (t.Order == 3) {
+      slowest = std::min(slowest, -t.RealPole);
+      fastest = std::max(fastest, -t.RealPole);
+    }
+    if (!IsNormalPositive(slowest * wo) || !IsNormalPositive(1e-2 / (slowest * wo)) ||
+        !std::isfinite(fastest * wo)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The factors, stability and phase offset of a transfer whose coefficients are set.
 void CompleteTransfer(StageTransfer& t) {
   const auto& d = t.Den;
@@ -155,6 +196,8 @@ std::optional<StageTransfer> StageTransferFromParts(FilterKind kind, StageForm f
     if (!IsPositiveNumber(opAmp.OpenLoopGain)) return std::nullopt;
     b = beta + 1 / opAmp.OpenLoopGain;
     tau = 1 / (2 * kPi * opAmp.GbwHz);
+    // The op-amp's pole, A0·τ in seconds, is a number too (the netlist's pole capacitor).
+    if (!std::isfinite(tau) || !std::isfinite(opAmp.OpenLoopGain * tau)) return std::nullopt;
   }
 
   const double a2 = p.R1 * p.R2 * p.C1 * p.C2;
@@ -172,6 +215,7 @@ std::optional<StageTransfer> StageTransferFromParts(FilterKind kind, StageForm f
   t.Den = {b, (b * a1 + tau - feedback) * wo, b + tau * wo * a1 * wo, tau * wo};
   t.PassBandGain = 1 / b;
   CompleteTransfer(t);
+  if (!IsComputable(t)) return std::nullopt;
   return t;
 }
 
@@ -191,6 +235,7 @@ std::optional<StageTransfer> StageTransferFromRequest(FilterKind kind,
   t.PassBandGain = request.H;
   if (!std::isfinite(t.ScaleRadPerS)) return std::nullopt;
   CompleteTransfer(t);
+  if (!IsComputable(t)) return std::nullopt;
   return t;
 }
 

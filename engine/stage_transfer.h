@@ -50,13 +50,16 @@ struct StageTransfer {
 
 // The stage of the circuit diagram with its parts. A follower ignores R3 and R4; the gain and
 // equal-component forms take H = 1 + R4/R3. Nothing when a part the form needs is missing, zero
-// or negative (R4 may be negative as long as R3 + R4 > 0), or the op-amp model is unusable.
+// or negative (R4 may be negative as long as R3 + R4 > 0), or the op-amp model is unusable, and
+// nothing for parts whose stage lies beyond what can be computed: fo so far out that its sweep or
+// step span is no number, or a pole pair so damped or so sharp that its Q² or 1/Q² overflows.
 std::optional<StageTransfer> StageTransferFromParts(FilterKind kind, StageForm form,
                                                     const StageParts& parts,
                                                     const OpAmpModel& opAmp);
 
 // The ideal second-order response asked for: low-pass H·ωo²/(s² + s·ωo/Q + ωo²), high-pass
-// H·s²/(s² + s·ωo/Q + ωo²). Nothing unless fo > 0, Q > 0 and H is a non-zero number.
+// H·s²/(s² + s·ωo/Q + ωo²). Nothing unless fo > 0, Q > 0 and H is a non-zero number, and the
+// stage can be computed as for the parts.
 std::optional<StageTransfer> StageTransferFromRequest(FilterKind kind,
                                                       const TransferParameters& request);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/fp_exceptions.h"
 #include "engine/stage_analysis.h"
 
 namespace {
@@ -36,9 +37,16 @@ double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), 
 
 std::optional<TransferParameters> StageFigures(FilterKind kind, StageForm form,
                                                const StageParts& parts, const OpAmpModel& opAmp) {
+  // The analysis's verdict as the window and the command line give it, in any process.
+  const ScopedFloatingPointChecks checks;
+  // The analysis may accept parts whose stage cannot be computed; they count as no stage.
+  if (!StageTransferFromParts(kind, form, parts, opAmp)) return std::nullopt;
   if (opAmp.IsIdeal()) {
     const AnalysisOutcome o = AnalyseStage(kind, form, parts);
-    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q)) return std::nullopt;
+    if (!o.Valid || !(o.Result.Q > 0) || !std::isfinite(o.Result.Q) || !(o.Result.Fo > 0) ||
+        !std::isfinite(o.Result.Fo) || !std::isfinite(o.Result.H)) {
+      return std::nullopt;
+    }
     return o.Result;
   }
   const std::optional<StageTransfer> t = StageTransferFromParts(kind, form, parts, opAmp);
@@ -127,6 +135,7 @@ WorstCase CalcWorstCase(FilterKind kind, StageForm form, const StageParts& parts
     p.C1 = Clamp(std::max(lo.C1, lo.C2 / y2), lo.C1, hi.C1);
     p.C2 = Clamp(y2 * p.C1, lo.C2, hi.C2);
   }
+  const ScopedFloatingPointChecks checks;
   const AnalysisOutcome top = AnalyseStage(kind, form, p);
   const double magnitude = DampingMagnitude(p, gain);
   // 1/Q within its rounding of zero: the box may hold an oscillating stage.

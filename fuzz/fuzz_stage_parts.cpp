@@ -1,0 +1,250 @@
+// libFuzzer target for everything that takes a stage's parts. The input bytes become a stage
+// (kind, form, six parts drawn over the whole double range or within a few decades of real
+// values, an op-amp ideal or of some GBW), a tolerance run and a part search, which then go
+// through the transfer, the sweep, the step, the figures, the netlist, the sensitivities, the
+// needed GBW, the worst case, the Monte Carlo spread and the search.
+//
+// Checked for every input, beyond the sanitizers:
+// - nothing throws, and the verdicts are the same whether or not floating-point exceptions raise;
+// - a stable stage gives a finite magnitude, phase and group delay at finite frequencies, and a
+//   finite step over its default span;
+// - a netlist of finite parts has no "nan" or "inf" in it;
+// - a proven worst case bounds every Monte Carlo sample;
+// - search results come in rank order, each with the error RatePartSet gives it.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/fp_exceptions.h"
+#include "engine/needed_gbw.h"
+#include "engine/part_search.h"
+#include "engine/response_figures.h"
+#include "engine/sensitivity.h"
+#include "engine/spice_netlist.h"
+#include "engine/stage_response.h"
+#include "engine/stage_transfer.h"
+#include "engine/step_response.h"
+#include "engine/tolerance_box.h"
+#include "engine/tolerance_spread.h"
+
+namespace {
+
+// The input, read front to back; past its end every read gives zeros.
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+  std::uint64_t Word() {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | Byte();
+    return w;
+  }
+
+  // Any double at all: NaN, infinities, subnormals, negative values.
+  double AnyDouble() {
+    const std::uint64_t w = Word();
+    double x;
+    std::memcpy(&x, &w, sizeof x);
+    return x;
+  }
+
+  // typical·10^d with d in [−decades, decades].
+  double Near(double typical, double decades) {
+    const double u = static_cast<double>((static_cast<unsigned>(Byte()) << 8) | Byte()) / 65535.0;
+    return typical * std::pow(10.0, decades * (2 * u - 1));
+  }
+
+  // A part: mostly near a real value, sometimes anything.
+  double Part(double typical) {
+    const std::uint8_t how = Byte();
+    if (how % 4 == 0) return AnyDouble();
+    if (how % 4 == 1) return Near(typical, 150);
+    return Near(typical, 3);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) Fail(what);
+}
+
+bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+struct Stage {
+  FilterKind kind;
+  StageForm form;
+  StageParts parts;
+  OpAmpModel opAmp;
+};
+
+// What the engine decides about a stage, for the comparison with and without raising exceptions.
+struct Verdicts {
+  bool transfer;
+  bool figures;
+  bool netlist;
+  bool sensitivities;
+  bool neededGbw;
+};
+
+Verdicts Decide(const Stage& s) {
+  return {StageTransferFromParts(s.kind, s.form, s.parts, s.opAmp).has_value(),
+          StageFigures(s.kind, s.form, s.parts, s.opAmp).has_value(),
+          SpiceNetlist(s.kind, s.form, s.parts, s.opAmp).has_value(),
+          CalcSensitivities(s.kind, s.form, s.parts).Valid,
+          std::isfinite(CalcNeededGbw(s.kind, s.form, s.parts, 0.05))};
+}
+
+void CheckCurves(const StageTransfer& t, double extraHz) {
+  if (!t.Stable) return;
+  std::vector<double> frequencies = DefaultSweepFrequencies(t);
+  if (extraHz > 0 && std::isfinite(extraHz)) frequencies.push_back(extraHz);
+  for (const double f : frequencies) {
+    const ResponsePoint p = EvaluateResponse(t, f);
+    Check(std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg) && std::isfinite(p.GroupDelayS),
+          "a stable stage's response is not finite");
+  }
+  for (const ResponsePoint& p : SweepResponse(t, DefaultSweepFrequencies(t))) {
+    Check(std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg),
+          "a stable stage's sweep is not finite");
+  }
+  const ResponseFigures figures = CalcResponseFigures(t);
+  const double until = DefaultStepDurationS(t);
+  if (std::isfinite(until)) {
+    Check(until > 0, "the step span is not positive");
+    for (const StepPoint& p : StepResponse(t, until, 101)) {
+      Check(std::isfinite(p.Output), "a stable stage's step is not finite");
+    }
+    Check(std::isfinite(figures.OvershootPercent) && figures.OvershootPercent >= 0,
+          "the overshoot of a step that has a span is no number");
+  }
+}
+
+void CheckNetlist(const Stage& s) {
+  const std::optional<std::string> netlist = SpiceNetlist(s.kind, s.form, s.parts, s.opAmp);
+  if (!netlist) return;
+  Check(netlist->find("nan") == std::string::npos && netlist->find("inf") == std::string::npos,
+        "the netlist holds a non-number");
+}
+
+void CheckSpread(const Stage& s, Bytes& in) {
+  ToleranceRequest request;
+  request.Kind = s.kind;
+  request.Form = s.form;
+  request.Parts = s.parts;
+  request.OpAmp = s.opAmp;
+  request.RTolerance = in.Byte() % 8 == 0 ? in.AnyDouble() : in.Byte() / 256.0;
+  request.CTolerance = in.Byte() / 256.0;
+  request.Samples = 1 + in.Byte() % 16;
+  request.Seed = in.Word();
+  const ToleranceSpread spread = CalcToleranceSpread(request);
+  if (spread.Problem || !spread.Worst.Proven || spread.Worst.Unstable) return;
+  const WorstCase& w = spread.Worst;
+  for (const TransferParameters& v : spread.Values) {
+    if (std::isnan(v.Fo)) continue;
+    Check(v.Fo >= w.Fo.Min && v.Fo <= w.Fo.Max, "a sample's fo lies outside the worst case");
+    Check(v.Q >= w.Q.Min && v.Q <= w.Q.Max, "a sample's Q lies outside the worst case");
+    Check(v.H >= w.H.Min && v.H <= w.H.Max, "a sample's H lies outside the worst case");
+  }
+}
+
+void CheckSearch(const Stage& s, Bytes& in) {
+  PartSearchRequest r;
+  r.Kind = s.kind;
+  r.Form = s.form;
+  r.Fo = in.Near(1e3, 3);
+  r.Q = in.Near(0.7, 1);
+  r.H = 1 + in.Near(1, 1);
+  r.ESeriesR = in.Byte() % 2 == 0 ? 3 : 6;
+  r.ESeriesC = in.Byte() % 2 == 0 ? 3 : 6;
+  r.ReferenceZ = in.Part(1e4);
+  const std::uint8_t ranges = in.Byte();
+  if (ranges & 1) {
+    r.RMin = in.Part(1e3);
+    r.RMax = in.Part(1e5);
+  }
+  if (ranges & 2) {
+    r.CMin = in.Part(1e-9);
+    r.CMax = in.Part(1e-7);
+  }
+  r.Top = 1 + in.Byte() % 4;
+  r.OneGainPairPerRatio = (ranges & 4) != 0;
+  const PartSearchResult result = SearchPartSets(r);
+  for (std::size_t i = 0; i < result.Sets.size(); ++i) {
+    const PartSet& set = result.Sets[i];
+    if (i > 0) Check(!RanksBefore(set, result.Sets[i - 1]), "search results out of rank order");
+    const PartSet rated = RatePartSet(r, set.Parts);
+    Check(SameDouble(rated.Error, set.Error), "a set's error differs from RatePartSet's");
+  }
+}
+
+void Run(const std::uint8_t* data, std::size_t size) {
+  Bytes in(data, size);
+  Stage s;
+  const std::uint8_t shape = in.Byte();
+  s.kind = shape % 2 == 0 ? FilterKind::LowPass : FilterKind::HighPass;
+  s.form = static_cast<StageForm>((shape / 2) % 3);
+  s.parts.R1 = in.Part(1e4);
+  s.parts.R2 = in.Part(1e4);
+  s.parts.R3 = in.Part(1e4);
+  s.parts.R4 = in.Part(1e4);
+  s.parts.C1 = in.Part(1e-8);
+  s.parts.C2 = in.Part(1e-8);
+  const std::uint8_t opAmp = in.Byte();
+  // One read after the other: the order of a call's arguments is not fixed.
+  const double gbw = opAmp % 3 == 1 ? in.Near(1e6, 4) : in.AnyDouble();
+  const double openLoopGain = in.Near(1e5, 3);
+  s.opAmp = opAmp % 3 == 0   ? OpAmpModel::Ideal()
+            : opAmp % 3 == 1 ? OpAmpModel::SinglePole(gbw)
+                             : OpAmpModel::SinglePole(gbw, openLoopGain);
+  const double extraHz = in.AnyDouble();
+
+  FpRaisingFlags = 0;
+  const Verdicts quiet = Decide(s);
+  SetFloatingPointExceptionMask();
+  const Verdicts raising = Decide(s);
+  Check(std::memcmp(&quiet, &raising, sizeof quiet) == 0,
+        "the verdict depends on whether floating-point exceptions raise");
+
+  if (const auto t = StageTransferFromParts(s.kind, s.form, s.parts, s.opAmp)) {
+    CheckCurves(*t, extraHz);
+  }
+  CheckNetlist(s);
+  CalcSensitivities(s.kind, s.form, s.parts);
+  CalcNeededGbws(s.kind, s.form, s.parts);
+  CalcWorstCase(s.kind, s.form, s.parts, in.Byte() / 256.0, in.Byte() / 256.0, s.opAmp);
+  CheckSpread(s, in);
+  CheckSearch(s, in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    Run(data, size);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "exception: %s\n", e.what());
+    std::abort();
+  } catch (...) {
+    Fail("an exception of unknown type");
+  }
+  return 0;
+}
