@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<Subcommand, 8> kSubcommands = {{
+constexpr std::array<Subcommand, 10> kSubcommands = {{
     {"design", "fo, Q, H から部品を設計し E系列に丸めます",
      [](CLI::App& c, CommandOptions& o) { AddDesignOptions(c, o.Design); },
      [](const CommandOptions& o, const CommandStreams& io) {
@@ -42,6 +42,16 @@ constexpr std::array<Subcommand, 8> kSubcommands = {{
      [](CLI::App& c, CommandOptions& o) { AddSensitivityOptions(c, o.Sensitivity); },
      [](const CommandOptions& o, const CommandStreams& io) {
        return RunSensitivityCommand(o.Sensitivity, io);
+     }},
+    {"cascade", "標準特性の 1〜10 次フィルタを 2次の段の縦続で設計します",
+     [](CLI::App& c, CommandOptions& o) { AddCascadeOptions(c, o.Cascade); },
+     [](const CommandOptions& o, const CommandStreams& io) {
+       return RunCascadeCommand(o.Cascade, io);
+     }},
+    {"cascade-tolerance", "縦続フィルタのカットオフと fc での利得のばらつき、歩留まりを求めます",
+     [](CLI::App& c, CommandOptions& o) { AddCascadeToleranceOptions(c, o.CascadeTolerance); },
+     [](const CommandOptions& o, const CommandStreams& io) {
+       return RunCascadeToleranceCommand(o.CascadeTolerance, io);
      }},
 }};
 

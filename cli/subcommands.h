@@ -6,6 +6,7 @@
 
 #include "cli/aids_command.h"
 #include "cli/analyse_command.h"
+#include "cli/cascade_command.h"
 #include "cli/command_support.h"
 #include "cli/design_command.h"
 #include "cli/response_command.h"
@@ -22,6 +23,8 @@ struct CommandOptions {
   SearchOptions Search;
   ToleranceOptions Tolerance;
   SensitivityOptions Sensitivity;
+  CascadeOptions Cascade;
+  CascadeToleranceOptions CascadeTolerance;
 };
 
 struct Subcommand {

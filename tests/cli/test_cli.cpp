@@ -16,6 +16,11 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_codes.h"
+#include "engine/cascade/cascade_json.h"
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/cascade/cascade_spread.h"
+#include "engine/cascade/cascade_step.h"
+#include "engine/cascade/cascade_transfer.h"
 #include "engine/fp_exceptions.h"
 #include "engine/needed_gbw.h"
 #include "engine/part_search.h"
@@ -262,6 +267,28 @@ void ExpectEngineFigures(const nlohmann::json& json) {
   ExpectNumber(j["settling_time_s"], f.SettlingTimeS, "settling");
 }
 
+// A cascade's answer designs again, as the design file it would be, to the same stages.
+void ExpectEngineCascade(const nlohmann::json& json) {
+  nlohmann::json file = json;
+  file["format"] = "corvane-cascade";
+  file["version"] = 1;
+  const CascadeFileRead read = ReadCascadeDesignFile(file.dump());
+  ASSERT_FALSE(read.Problem.has_value()) << CascadeFileProblemText(read);
+  ASSERT_EQ(json["stages"].size(), read.Design.Stages.size());
+  for (std::size_t i = 0; i < read.Design.Stages.size(); ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& p = json["stages"][i]["parts"];
+    const StageParts& e = read.Design.Stages[i].Parts;
+    ExpectNumber(p["r1"], e.R1, "R1");
+    ExpectNumber(p["r2"], e.R2, "R2");
+    ExpectNumber(p["r3"], e.R3, "R3");
+    ExpectNumber(p["r4"], e.R4, "R4");
+    ExpectNumber(p["c1"], e.C1, "C1");
+    ExpectNumber(p["c2"], e.C2, "C2");
+    ExpectResult(json["stages"][i]["result"], read.Design.Stages[i].Result);
+  }
+}
+
 // Whether the text holds "nan" or "inf" (any case, any sign) as a word of its own: what a
 // non-finite double prints as.
 bool HasNonNumber(const std::string& text) {
@@ -296,6 +323,12 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   }
   if (c.output.empty() || c.output[0] != '{') return;
   const nlohmann::json json = nlohmann::json::parse(run.out);
+  if (json.contains("stages")) {
+    ExpectEngineCascade(json);
+    return;
+  }
+  // The cascade's spread is checked against the engine in CommandLineCascade.
+  if (json.contains("yield")) return;
   // Warnings go to the error stream as well as into the answer.
   EXPECT_EQ(run.err.empty(), json["warnings"].empty()) << run.err;
   if (json.contains("sets")) {
@@ -403,6 +436,94 @@ TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
   EXPECT_EQ(netlist.status, 0);
   EXPECT_EQ(netlist.out,
             SpiceNetlist(FilterKind::LowPass, StageForm::Gain, parts, OpAmpModel::SinglePole(1e6)));
+}
+
+// The cascade's curves, deck and spread are the engine's for the design the options ask for.
+TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
+  SetFloatingPointExceptionMask();
+  CascadeSettings settings;
+  settings.Design.Kind = FilterKind::HighPass;
+  settings.Design.Prototype = {CascadeResponse::Chebyshev, 5, 1.0, ChebyshevCutoff::ThreeDb};
+  settings.Design.FcHz = 2e3;
+  settings.Design.H = 2;
+  settings.Design.ESeriesR = 48;
+  settings.GbwHz = 1e6;
+  const CascadeDesign design = DesignFromSettings(settings);
+  ASSERT_FALSE(design.Problem.has_value());
+  const auto transfer =
+      CascadeTransferFromParts(FilterKind::HighPass, design.Stages, CascadeOpAmp(settings));
+  ASSERT_TRUE(transfer.has_value());
+  const std::string request =
+      "cascade --type hpf --response chebyshev --order 5 --ripple 1 --cutoff 3db --fc 2k --h 2 "
+      "--er 48 --gbw 1M";
+
+  const ProgramRun json = RunProgram(request + " --json");
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out, CascadeJsonText(settings, design) + "\n");
+
+  const ProgramRun sweep = RunProgram(request + " --csv");
+  EXPECT_EQ(sweep.status, 0);
+  ExpectSameCurve(sweep.out,
+                  ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(20, 2e5, 201))));
+  const ProgramRun span = RunProgram(request + " --csv --from 1k --to 4k --points 5");
+  ExpectSameCurve(span.out,
+                  ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(1e3, 4e3, 5))));
+
+  const ProgramRun step = RunProgram(request + " --step --points 51");
+  EXPECT_EQ(step.status, 0);
+  ExpectSameCurve(step.out,
+                  StepCsv(CascadeStepResponse(*transfer, CascadeStepDurationS(*transfer), 51)));
+
+  const ProgramRun netlist = RunProgram(request + " --netlist");
+  EXPECT_EQ(netlist.status, 0);
+  const auto deck = CascadeSpiceNetlist(FilterKind::HighPass, design.Stages, CascadeOpAmp(settings),
+                                        settings.Design.FcHz);
+  ASSERT_TRUE(deck.has_value());
+  EXPECT_EQ(netlist.out, *deck);
+
+  const ProgramRun spread = RunProgram(
+      "cascade-tolerance --type hpf --response chebyshev --order 5 --ripple 1 "
+      "--cutoff 3db --fc 2k --h 2 --er 48 --gbw 1M --rtol 0.5% --ctol 0.02 "
+      "--samples 300 --seed 11 --yield-tol 3% --json");
+  ASSERT_EQ(spread.status, 0) << spread.err;
+  CascadeSpreadRequest r;
+  r.Design = design;
+  r.Kind = FilterKind::HighPass;
+  r.FcHz = 2e3;
+  r.RTolerance = 0.005;
+  r.CTolerance = 0.02;
+  r.Samples = 300;
+  r.Seed = 11;
+  r.OpAmp = CascadeOpAmp(settings);
+  r.YieldTolerance = 0.03;
+  const CascadeSpread engine = CalcCascadeSpread(r);
+  const nlohmann::json j = nlohmann::json::parse(spread.out);
+  EXPECT_EQ(j["samples"], 300);
+  EXPECT_EQ(j["passing"], engine.Passing);
+  ExpectNumber(j["yield"], engine.Yield, "yield");
+  ExpectNumber(j["nominal_cutoff_hz"], engine.NominalCutoffHz, "nominal cutoff");
+  ExpectNumber(j["spread"]["cutoff_hz"]["mean"], engine.CutoffHz.Mean, "cutoff mean");
+  ExpectNumber(j["spread"]["cutoff_hz"]["p99_5"], engine.CutoffHz.High, "cutoff 99.5 %");
+  ExpectNumber(j["spread"]["gain_at_fc_db"]["stddev"], engine.GainAtFcDb.StdDev, "gain spread");
+}
+
+// The table states the stage order and lists every stage, first-order stage first.
+TEST(CommandLineCascade, TableStatesTheStageOrder) {
+  const ProgramRun table = RunProgram("cascade --type lpf --response bessel --fc 1k --order 5");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("段の順: 奇数次の 1次の段が先頭、続いて 2次の段を Q の小さい順に"),
+            std::string::npos)
+      << table.out;
+  std::istringstream lines(table.out);
+  std::string line;
+  std::vector<std::string> orders;
+  while (std::getline(lines, line)) {
+    if (line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[0])) != 0 &&
+        line.find("follower") != std::string::npos) {
+      orders.push_back(line.substr(3, 1));
+    }
+  }
+  EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "2"}));
 }
 
 TEST(CommandLineText, VersionAndHelp) {

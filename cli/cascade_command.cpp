@@ -1,0 +1,441 @@
+#include "cli/cascade_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "cli/aids_command.h"
+#include "cli/design_command.h"
+#include "cli/exit_codes.h"
+#include "cli/json_values.h"
+#include "cli/parse_messages.h"
+#include "cli/stage_text.h"
+#include "cli/value_options.h"
+#include "engine/cascade/cascade_figures.h"
+#include "engine/cascade/cascade_gbw.h"
+#include "engine/cascade/cascade_json.h"
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/cascade/cascade_problem_text.h"
+#include "engine/cascade/cascade_settings.h"
+#include "engine/cascade/cascade_spread.h"
+#include "engine/cascade/cascade_step.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/response_csv.h"
+#include "engine/spread_inputs.h"
+
+namespace {
+
+CLI::Validator ResponseName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return CascadeResponseFromName(text)
+                   ? std::string()
+                   : "butterworth, bessel, chebyshev, linkwitz-riley のいずれかを指定してください";
+      },
+      "{butterworth,bessel,chebyshev,linkwitz-riley}");
+}
+
+CLI::Validator CutoffName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return text == "edge" || text == "3db" ? std::string() : "edge か 3db を指定してください";
+      },
+      "{edge,3db}");
+}
+
+void AddDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
+  AddTypeOption(command, o.Type);
+  command
+      .add_option("--response", o.Response,
+                  "特性: butterworth, bessel, chebyshev (チェビシェフ), linkwitz-riley")
+      ->required()
+      ->check(ResponseName());
+  command.add_option("--fc", o.Fc, "カットオフ周波数 fc [Hz]")->required();
+  command.add_option("--order", o.Order, "次数 1〜10 (--stop/--atten の代わりに)");
+  command.add_option("--stop", o.Stop,
+                     "阻止域周波数 fs [Hz] (--atten と共に; 次数を最小に選びます)");
+  command.add_option("--atten", o.Atten, "fs での減衰量 As [dB] (通過域の最大値から)");
+  command.add_option("--ripple", o.Ripple, "チェビシェフのリップル [dB] 0.01〜3 (既定 0.5)");
+  command
+      .add_option("--cutoff", o.Cutoff,
+                  "チェビシェフの fc: edge (リップル帯の端、既定) または 3db (-3.01dB)")
+      ->check(CutoffName());
+  command.add_option("--h", o.H, "全体の通過域利得 H (1 以上、既定 1)");
+  command.add_option("--z", o.Z, "参照インピーダンス [Ω] (既定 10K)");
+  command.add_option("--er", o.ESeriesR, "抵抗の E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 24)");
+  command.add_option("--ec", o.ESeriesC,
+                     "コンデンサの E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 12)");
+  command.add_flag("--equal", o.Equal, "2次の段を R1=R2, C1=C2 の形にします");
+  command.add_flag("--best", o.Best, "各段で部品探索の最良の組を使います");
+  AddGbwOption(command, o.Gbw);
+}
+
+// --order as a whole number; out of the engine's range it stays out of it. nullopt (reported)
+// for text that is no whole number.
+std::optional<int> ReadOrder(const std::string& text, const CommandStreams& io) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+    return text[0] == '-' ? kMinCascadeOrder - 1 : kMaxCascadeOrder + 1;
+  }
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    InputError(io, "--order: 整数を入力してください");
+    return std::nullopt;
+  }
+  return static_cast<int>(std::clamp<long long>(value, kMinCascadeOrder - 1, kMaxCascadeOrder + 1));
+}
+
+// The settings of the options; nullopt (reported) for what the engine is not asked about.
+std::optional<CascadeSettings> ReadSettings(const CascadeDesignOptions& o,
+                                            const CommandStreams& io) {
+  const bool stopBand = o.Stop.has_value() || o.Atten.has_value();
+  if (o.Order && stopBand) {
+    InputError(io, "--order と --stop/--atten は一緒に指定できません");
+    return std::nullopt;
+  }
+  if (!o.Order && !stopBand) {
+    InputError(io, "--order か、--stop と --atten を指定してください");
+    return std::nullopt;
+  }
+  if (stopBand && !(o.Stop && o.Atten)) {
+    InputError(io, "--stop と --atten は両方指定してください");
+    return std::nullopt;
+  }
+  CascadeSettings s;
+  CascadeRequest& r = s.Design;
+  r.Kind = KindFromName(o.Type);
+  r.Prototype.Response = CascadeResponseFromName(o.Response).value_or(CascadeResponse::Butterworth);
+  const bool chebyshev = r.Prototype.Response == CascadeResponse::Chebyshev;
+  if (!chebyshev && (o.Ripple || o.Cutoff)) {
+    InputError(io, std::string(o.Ripple ? "--ripple" : "--cutoff") +
+                       " はチェビシェフ (--response chebyshev) のときだけ指定できます");
+    return std::nullopt;
+  }
+  if (o.Ripple) r.Prototype.RippleDb = ReadEngValue(*o.Ripple);
+  if (o.Cutoff == "3db") r.Prototype.Cutoff = ChebyshevCutoff::ThreeDb;
+  if (o.Order) {
+    const auto order = ReadOrder(*o.Order, io);
+    if (!order) return std::nullopt;
+    r.Prototype.Order = *order;
+  } else {
+    s.FsHz = ReadEngValue(*o.Stop);
+    s.AttenuationDb = ReadEngValue(*o.Atten);
+  }
+  // Text that holds no number reaches the engine as NaN, which it refuses in its own words.
+  r.FcHz = ReadEngValue(o.Fc);
+  const auto h = ReadGainOption(o.H, io);
+  if (!h) return std::nullopt;
+  r.H = *h;
+  r.ReferenceZ = ReadEngValue(o.Z);
+  const auto seriesR = ReadSeriesOption(o.ESeriesR, "--er", SeriesChoice::RoundedOrNone, io);
+  if (!seriesR) return std::nullopt;
+  const auto seriesC = ReadSeriesOption(o.ESeriesC, "--ec", SeriesChoice::RoundedOrNone, io);
+  if (!seriesC) return std::nullopt;
+  r.ESeriesR = *seriesR;
+  r.ESeriesC = *seriesC;
+  r.EqualComponents = o.Equal;
+  r.BestPartSet = o.Best;
+  const auto opAmp = ReadOpAmpOption(o.Gbw, io);
+  if (!opAmp) return std::nullopt;
+  if (!opAmp->IsIdeal()) s.GbwHz = opAmp->GbwHz;
+  return s;
+}
+
+int ReportCascadeProblem(const CommandStreams& io, const CascadeDesign& design) {
+  const CascadeProblem problem = *design.Problem;
+  std::string text = CascadeProblemText(problem);
+  if (problem == CascadeProblem::StageNotRealisable && design.ProblemStage >= 0) {
+    text += " (段 " + std::to_string(design.ProblemStage + 1) + ")";
+  }
+  io.Err << "corvane-cli: " << text << '\n';
+  return problem == CascadeProblem::StageNotRealisable ? kExitNoResult : kExitUsage;
+}
+
+struct DesignedCascade {
+  CascadeSettings Settings;
+  CascadeDesign Design;
+};
+
+// Reads and designs; reports what is wrong and gives the exit status instead.
+std::optional<DesignedCascade> Designed(const CascadeDesignOptions& o, const CommandStreams& io,
+                                        int& status) {
+  status = kExitUsage;
+  auto settings = ReadSettings(o, io);
+  if (!settings) return std::nullopt;
+  CascadeDesign design = DesignFromSettings(*settings);
+  if (design.Problem) {
+    status = ReportCascadeProblem(io, design);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < design.Stages.size(); ++i) {
+    for (const ProblemId warning : design.Stages[i].Warnings) {
+      io.Err << "corvane-cli: 段 " << i + 1 << ": " << ProblemText(warning) << '\n';
+    }
+  }
+  status = kExitResult;
+  return DesignedCascade{*settings, design};
+}
+
+std::string Title(const CascadeSettings& s, const CascadeDesign& design) {
+  const CascadeRequest& r = s.Design;
+  std::string title = std::string(r.Kind == FilterKind::LowPass ? "LPF " : "HPF ") +
+                      std::string(CascadeResponseName(r.Prototype.Response)) + " order " +
+                      std::to_string(r.Prototype.Order) + "  fc " + ValueText(r.FcHz, "Hz");
+  if (r.Prototype.Response == CascadeResponse::Chebyshev) {
+    title += "  ripple " + FixedText(r.Prototype.RippleDb, "%g dB");
+  }
+  title += "  H " + ValueText(design.Gain, "");
+  const auto series = [](std::int32_t n) {
+    return n == 0 ? std::string("inf") : std::to_string(n);
+  };
+  title += "  E" + series(r.ESeriesR) + "/E" + series(r.ESeriesC);
+  if (!std::isnan(s.GbwHz)) title += "  GBW " + ValueText(s.GbwHz, "Hz");
+  return title;
+}
+
+void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const CommandStreams& io) {
+  io.Out << Title(s, design) << '\n'
+         << "段の順: 奇数次の 1次の段が先頭、続いて 2次の段を Q の小さい順に "
+            "(信号もこの順に通ります)\n";
+  if (s.Design.Prototype.Response == CascadeResponse::Chebyshev &&
+      s.Design.Prototype.Order % 2 == 0) {
+    io.Out << "偶数次のチェビシェフ: 直流での利得が H、リップルはその上に出ます\n";
+  }
+  if (s.Design.EqualComponents) {
+    io.Out << "R1=R2, C1=C2 の形: 各段の利得は Q で決まり、H はその積です\n";
+  }
+  io.Out << '\n';
+  io.Out << TrimmedLine(PadRight("#", 3) + PadRight("order", 7) + PadRight("form", 10) +
+                        PadRight("target fo", 13) + PadRight("Q", 10) + PadRight("H", 10) +
+                        PadRight("result fo", 13) + PadRight("Q", 10) + "H");
+  for (std::size_t i = 0; i < design.Stages.size(); ++i) {
+    const CascadeStage& st = design.Stages[i];
+    io.Out << TrimmedLine(
+        PadRight(std::to_string(i + 1), 3) + PadRight(std::to_string(st.Order), 7) +
+        PadRight(std::string(FormName(st.Form)), 10) + PadRight(ValueText(st.Target.Fo, "Hz"), 13) +
+        PadRight(ValueText(st.Target.Q, ""), 10) + PadRight(ValueText(st.Target.H, ""), 10) +
+        PadRight(ValueText(st.Result.Fo, "Hz"), 13) + PadRight(ValueText(st.Result.Q, ""), 10) +
+        ValueText(st.Result.H, ""));
+  }
+  io.Out << '\n'
+         << TrimmedLine(PadRight("#", 3) + PadRight("R1", 12) + PadRight("R2", 12) +
+                        PadRight("R3", 12) + PadRight("R4", 12) + PadRight("C1", 12) + "C2");
+  for (std::size_t i = 0; i < design.Stages.size(); ++i) {
+    const StageParts& p = design.Stages[i].Parts;
+    io.Out << TrimmedLine(
+        PadRight(std::to_string(i + 1), 3) + PadRight(ValueText(p.R1, "\u03A9"), 12) +
+        PadRight(ValueText(p.R2, "\u03A9"), 12) + PadRight(ValueText(p.R3, "\u03A9"), 12) +
+        PadRight(ValueText(p.R4, "\u03A9"), 12) + PadRight(ValueText(p.C1, "F"), 12) +
+        ValueText(p.C2, "F"));
+  }
+
+  const FilterKind kind = s.Design.Kind;
+  const auto real = CascadeTransferFromParts(kind, design.Stages, CascadeOpAmp(s));
+  const auto requested = CascadeTransferFromTargets(kind, design.Stages);
+  if (!real || !requested) return;
+  const CascadeFigures f =
+      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass.LevelDb, s.FsHz);
+  const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, design.Stages, s.Design.FcHz);
+  const auto row = [&](const std::string& name, const std::string& value) {
+    io.Out << TrimmedLine(PadRight(name, 30) + value);
+  };
+  io.Out << '\n';
+  row("cutoff (" + FixedText(design.LowPass.LevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
+  row("pass-band ripple", FixedText(f.RippleDb, "%.4f dB"));
+  if (!std::isnan(s.FsHz)) {
+    row("attenuation at fs " + ValueText(s.FsHz, "Hz"), FixedText(f.AttenuationAtFsDb, "%.2f dB"));
+  }
+  row("largest deviation (pass band)", FixedText(f.LargestDeviationDb, "%.4f dB"));
+  row("step overshoot", FixedText(f.OvershootPercent, "%.3f %%"));
+  row("step settling (1 %)", ValueText(f.SettlingTimeS, "s"));
+  if (kind == FilterKind::LowPass) row("group delay at DC", ValueText(f.GroupDelayAtDcS, "s"));
+  row("group delay peak",
+      ValueText(f.GroupDelayPeakS, "s") + " at " + ValueText(f.GroupDelayPeakHz, "Hz"));
+  row("GBW for fo, Q within 1 %", ValueText(gbw.Gbw1Percent, "Hz"));
+  row("GBW for fo, Q within 5 %", ValueText(gbw.Gbw5Percent, "Hz"));
+}
+
+int WriteCsv(const CascadeOptions& o, const CascadeTransfer& real, double fcHz,
+             const CommandStreams& io) {
+  double from = fcHz / 100;
+  double to = fcHz * 100;
+  if (!o.From.empty()) {
+    const auto value = ReadPositiveOption(o.From, "--from", io);
+    if (!value) return kExitUsage;
+    from = *value;
+  }
+  if (!o.To.empty()) {
+    const auto value = ReadPositiveOption(o.To, "--to", io);
+    if (!value) return kExitUsage;
+    to = *value;
+  }
+  if (!(from < to) && !(o.Points == 1 && from == to)) {
+    return InputError(io, "--from は --to より小さくしてください");
+  }
+  const int points = o.Points > 0 ? o.Points : kDefaultSweepPoints;
+  const std::vector<ResponsePoint> sweep =
+      SweepCascade(real, LogSpacedFrequencies(from, to, points));
+  if (!AllFinite(sweep)) {
+    if (o.From.empty() && o.To.empty()) return ReportProblem(io, ProblemId::OutOfRange);
+    return InputError(io, "--from/--to: この範囲では特性を数値で表せません");
+  }
+  io.Out << ResponseCsv(sweep);
+  return kExitResult;
+}
+
+int WriteStep(const CascadeOptions& o, const CascadeTransfer& real, const CommandStreams& io) {
+  const double until = CascadeStepDurationS(real);
+  const int points = o.Points > 0 ? o.Points : kDefaultStepPoints;
+  const std::vector<StepPoint> step =
+      std::isfinite(until) ? CascadeStepResponse(real, until, points) : std::vector<StepPoint>{};
+  if (step.empty() || !AllFinite(step)) return ReportProblem(io, ProblemId::OutOfRange);
+  io.Out << StepCsv(step);
+  return kExitResult;
+}
+
+}  // namespace
+
+void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
+  AddDesignOptions(command, o.Design);
+  AddJsonFlag(command, o.Json);
+  command.add_flag("--csv", o.Csv, "全体の周波数特性を CSV で出力します (response と同じ列)");
+  command.add_flag("--step", o.Step, "全体のステップ応答を CSV で出力します (time_s,output)");
+  command.add_flag("--netlist", o.Netlist, "全体の SPICE ネットリストを出力します");
+  command.add_option("--from", o.From, "--csv の開始周波数 [Hz] (既定 fc/100)");
+  command.add_option("--to", o.To, "--csv の終了周波数 [Hz] (既定 100·fc)");
+  command
+      .add_option("--points", o.Points, "--csv (既定 201、対数間隔) と --step (既定 1001) の点数")
+      ->check(WholeNumberBetween(1, 1000000));
+}
+
+int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
+  if (int{o.Json} + int{o.Csv} + int{o.Step} + int{o.Netlist} > 1) {
+    return InputError(io, "--json, --csv, --step, --netlist はどれか一つだけ指定してください");
+  }
+  int status = kExitUsage;
+  const auto cascade = Designed(o.Design, io, status);
+  if (!cascade) return status;
+  const CascadeSettings& s = cascade->Settings;
+  const CascadeDesign& design = cascade->Design;
+  if (o.Json) {
+    io.Out << CascadeJsonText(s, design) << '\n';
+    return kExitResult;
+  }
+  if (!o.Csv && !o.Step && !o.Netlist) {
+    WriteTable(s, design, io);
+    return kExitResult;
+  }
+  const OpAmpModel opAmp = CascadeOpAmp(s);
+  if (o.Netlist) {
+    const auto netlist = CascadeSpiceNetlist(s.Design.Kind, design.Stages, opAmp, s.Design.FcHz);
+    if (!netlist) return ReportProblem(io, ProblemId::OutOfRange);
+    io.Out << *netlist;
+    return kExitResult;
+  }
+  const auto real = CascadeTransferFromParts(s.Design.Kind, design.Stages, opAmp);
+  if (!real) return ReportProblem(io, ProblemId::OutOfRange);
+  return o.Csv ? WriteCsv(o, *real, s.Design.FcHz, io) : WriteStep(o, *real, io);
+}
+
+void AddCascadeToleranceOptions(CLI::App& command, CascadeToleranceOptions& o) {
+  AddDesignOptions(command, o.Design);
+  command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
+  command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
+  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (1〜1000000、既定 10000)");
+  command.add_option("--seed", o.Seed, "乱数の種 (0〜18446744073709551615 の整数、既定 5489)");
+  command.add_option("--yield-tol", o.YieldTolerance,
+                     "歩留まりの判定: カットオフの fc からのずれの許容 (既定 5%)");
+  AddJsonFlag(command, o.Json);
+}
+
+int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandStreams& io) {
+  int status = kExitUsage;
+  const auto cascade = Designed(o.Design, io, status);
+  if (!cascade) return status;
+  const CascadeSettings& s = cascade->Settings;
+  CascadeSpreadRequest request;
+  request.Design = cascade->Design;
+  request.Kind = s.Design.Kind;
+  request.FcHz = s.Design.FcHz;
+  request.RTolerance = ReadTolerance(o.RTolerance);
+  request.CTolerance = ReadTolerance(o.CTolerance);
+  request.YieldTolerance = ReadTolerance(o.YieldTolerance);
+  if (std::isnan(request.RTolerance)) {
+    return InputError(io, "--rtol: 0 以上 1 未満の値か 1% の形で入力してください");
+  }
+  if (std::isnan(request.CTolerance)) {
+    return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
+  }
+  if (!(request.YieldTolerance > 0)) {
+    return InputError(io, "--yield-tol: 0 より大きく 1 未満の値か 5% の形で入力してください");
+  }
+  const auto samples = ParseSpreadSamples(Utf8ToUtf16(o.Samples));
+  if (!samples) {
+    return InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
+                              " までの整数を入力してください");
+  }
+  const auto seed = ParseSpreadSeed(Utf8ToUtf16(o.Seed));
+  if (!seed)
+    return InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
+  request.Samples = *samples;
+  request.Seed = *seed;
+  request.OpAmp = CascadeOpAmp(s);
+  request.FsHz = s.FsHz;
+  request.AttenuationDb = s.AttenuationDb;
+  const CascadeSpread spread = CalcCascadeSpread(request);
+  if (spread.Problem) return ReportProblem(io, ProblemId::OutOfRange);
+
+  if (o.Json) {
+    Json json = Json::object();
+    json["type"] = KindName(s.Design.Kind);
+    json["response"] = CascadeResponseName(s.Design.Prototype.Response);
+    json["order"] = s.Design.Prototype.Order;
+    json["fc"] = JsonNumber(s.Design.FcHz);
+    json["gbw"] = JsonNumber(s.GbwHz);
+    json["fs"] = JsonNumber(s.FsHz);
+    json["as_db"] = JsonNumber(s.AttenuationDb);
+    json["rtol"] = JsonNumber(request.RTolerance);
+    json["ctol"] = JsonNumber(request.CTolerance);
+    json["yield_tol"] = JsonNumber(request.YieldTolerance);
+    json["samples"] = spread.Samples;
+    json["seed"] = request.Seed;
+    json["invalid_samples"] = spread.InvalidSamples;
+    json["nominal_cutoff_hz"] = JsonNumber(spread.NominalCutoffHz);
+    Json figures = Json::object();
+    figures["cutoff_hz"] = SpreadJson(spread.CutoffHz);
+    figures["gain_at_fc_db"] = SpreadJson(spread.GainAtFcDb);
+    json["spread"] = figures;
+    json["passing"] = spread.Passing;
+    json["yield"] = JsonNumber(spread.Yield);
+    io.Out << JsonLine(json);
+    return kExitResult;
+  }
+  io.Out << Title(s, cascade->Design) << '\n'
+         << "R " << FixedText(request.RTolerance * 100, "%g %%") << "  C "
+         << FixedText(request.CTolerance * 100, "%g %%") << "  " << spread.Samples
+         << " samples  seed " << request.Seed << "\n\n";
+  io.Out << TrimmedLine(PadRight("", 14) + PadRight("mean", 12) + PadRight("stddev", 12) +
+                        PadRight("0.5 %", 12) + PadRight("99.5 %", 12) + PadRight("min", 12) +
+                        "max");
+  const auto row = [&](const char* name, const SpreadFigures& f, const char* unit) {
+    io.Out << TrimmedLine(PadRight(name, 14) + PadRight(ValueText(f.Mean, unit), 12) +
+                          PadRight(ValueText(f.StdDev, unit), 12) +
+                          PadRight(ValueText(f.Low, unit), 12) +
+                          PadRight(ValueText(f.High, unit), 12) +
+                          PadRight(ValueText(f.Min, unit), 12) + ValueText(f.Max, unit));
+  };
+  row("cutoff", spread.CutoffHz, "Hz");
+  row("gain at fc", spread.GainAtFcDb, "dB");
+  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << '\n'
+         << "yield           " << FixedText(spread.Yield * 100, "%.2f %%") << "  ("
+         << spread.Passing << " / " << spread.Samples << ", cutoff within "
+         << FixedText(request.YieldTolerance * 100, "%g %%") << " of fc";
+  if (!std::isnan(s.FsHz)) io.Out << ", As met at fs";
+  io.Out << ")\n";
+  if (spread.InvalidSamples > 0) {
+    io.Out << spread.InvalidSamples << " samples give no stable cascade or no cutoff\n";
+  }
+  return kExitResult;
+}

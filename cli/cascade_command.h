@@ -1,0 +1,54 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/command_support.h"
+
+// corvane-cli cascade and cascade-tolerance: filters of a standard response and any order from
+// 1 to 10, built of Sallen-Key stages.
+
+// The request's options, shared by both subcommands.
+struct CascadeDesignOptions {
+  std::string Type;
+  std::string Response;
+  std::string Fc;
+  std::optional<std::string> Order;  // none: from --stop and --atten
+  std::optional<std::string> Stop, Atten;
+  std::optional<std::string> Ripple;  // Chebyshev only; none: 0.5 dB
+  std::optional<std::string> Cutoff;  // Chebyshev only; none: the ripple band's edge
+  std::string H = "1";
+  std::string Z = "10K";
+  std::string ESeriesR = "24";
+  std::string ESeriesC = "12";
+  bool Equal = false;
+  bool Best = false;
+  std::string Gbw;  // empty: ideal op-amps
+};
+
+struct CascadeOptions {
+  CascadeDesignOptions Design;
+  bool Json = false;
+  bool Csv = false;
+  bool Step = false;
+  bool Netlist = false;
+  std::string From, To;
+  int Points = 0;  // 0: the default count
+};
+
+struct CascadeToleranceOptions {
+  CascadeDesignOptions Design;
+  std::string RTolerance = "1%";
+  std::string CTolerance = "5%";
+  std::string Samples = "10000";
+  std::string Seed = "5489";
+  std::string YieldTolerance = "5%";
+  bool Json = false;
+};
+
+void AddCascadeOptions(CLI::App& command, CascadeOptions& options);
+void AddCascadeToleranceOptions(CLI::App& command, CascadeToleranceOptions& options);
+
+int RunCascadeCommand(const CascadeOptions& options, const CommandStreams& io);
+int RunCascadeToleranceCommand(const CascadeToleranceOptions& options, const CommandStreams& io);
