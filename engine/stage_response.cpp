@@ -76,13 +76,21 @@ ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
     nu = std::exp(logNu);
   }
 
-  double logDen = std::log(std::abs(t.Lead));
+  double logDen = 0;
   double delay = 0;
-  double denPhase = t.Lead < 0 ? kPi : 0.0;
-  const FactorValue pair = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
-  logDen += pair.logAbs;
-  delay += pair.delay;
-  denPhase += pair.phase;
+  double denPhase = 0;
+  if (t.Order == 1) {
+    // d0 + d1·x = d1·(x + d0/d1).
+    const FactorValue pole = LinearFactor(-t.Den[0] / t.Den[1], nu, logNu);
+    logDen = std::log(std::abs(t.Den[1])) + pole.logAbs;
+    delay = pole.delay;
+    denPhase = (t.Den[1] < 0 ? kPi : 0.0) + pole.phase;
+  } else {
+    const FactorValue pair = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
+    logDen = std::log(std::abs(t.Lead)) + pair.logAbs;
+    delay = pair.delay;
+    denPhase = (t.Lead < 0 ? kPi : 0.0) + pair.phase;
+  }
   if (t.Order == 3) {
     const FactorValue pole = LinearFactor(t.RealPole, nu, logNu);
     logDen += pole.logAbs;
