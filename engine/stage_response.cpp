@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -59,15 +60,54 @@ FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
   return v;
 }
 
-// The response at s = jν·ωo with the phase before any sweep shift; NaN at a frequency that is
-// not a positive number.
-ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
+// The response at s = jν·ωo with the phase before any sweep shift, from the polynomials D(jν)
+// and D'(jν); nothing where a square overflows or a ratio leaves the normal numbers.
+std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double frequencyHz) {
+  const double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
+  const auto& d = t.Den;
+  const double nu2 = nu * nu;
+  // D(jν) and D'(jν).
+  const double re = d[0] - d[2] * nu2;
+  const double im = (d[1] - d[3] * nu2) * nu;
+  const double dre = d[1] - 3 * d[3] * nu2;
+  const double dim = 2 * d[2] * nu;
+  const double norm2 = re * re + im * im;
+
+  // |N(jν)|² = Gain²·ν^(2·Zeros).
+  double num2 = t.Gain * t.Gain;
+  for (int i = 0; i < t.Zeros; ++i) num2 *= nu2;
+
+  const double power = num2 / norm2;
+  const double delay = (dre * re + dim * im) / norm2 / t.ScaleRadPerS;
+  constexpr double kSmallest = std::numeric_limits<double>::min();
+  if (!(nu >= kSmallest) || !std::isfinite(nu2) || !(norm2 >= kSmallest) || !std::isfinite(norm2) ||
+      !(power >= kSmallest) || !std::isfinite(power) || !std::isfinite(delay)) {
+    return std::nullopt;
+  }
+
+  // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
+  // here), so one atan2 lifted by a turn where it comes out negative is already continuous.
+  double denPhase;
+  if (t.Stable) {
+    denPhase = std::atan2(im, re);
+    if (denPhase < 0) denPhase += 2 * kPi;
+  } else {
+    denPhase = DenominatorPhaseRad(t, nu);
+  }
+  const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
+
   ResponsePoint p;
   p.FrequencyHz = frequencyHz;
-  if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
-    p.MagnitudeDb = p.PhaseDeg = p.GroupDelayS = std::nan("");
-    return p;
-  }
+  p.MagnitudeDb = 10 * std::log10(power);
+  p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
+  // τ = d(arg D)/dω = Re(D'(jν)/D(jν)) / ωo; the numerator, a single power of s, adds none.
+  p.GroupDelayS = delay;
+  return p;
+}
+
+// The same from the factors of the denominator in logarithms, finite at any positive frequency:
+// where ν or |D(jν)|² leave the double range.
+ResponsePoint EvaluateFactors(const StageTransfer& t, double frequencyHz) {
   // ν itself where it is a normal number, its logarithm alone where it is not.
   double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
   double logNu = std::log(nu);
@@ -97,25 +137,30 @@ ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
     delay += pole.delay;
     denPhase += pole.phase;
   }
-  if (t.Stable) {
-    // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
-    // here), so one atan2 of the whole denominator, lifted by a turn where it comes out
-    // negative, is already continuous. Where D(jν) overflows, the factors' phases give the same.
-    const auto& d = t.Den;
-    const double nu2 = nu * nu;
-    const double re = d[0] - d[2] * nu2;
-    const double im = (d[1] - d[3] * nu2) * nu;
-    if (std::isfinite(re) && std::isfinite(im)) denPhase = std::atan2(im, re);
-    if (denPhase < 0) denPhase += 2 * kPi;
-  }
+  // A Hurwitz denominator's factors' phases sum to its phase within [0°, 270°).
+  if (t.Stable && denPhase < 0) denPhase += 2 * kPi;
   const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
   const double logNum = std::log(std::abs(t.Gain)) + t.Zeros * logNu;
 
+  ResponsePoint p;
+  p.FrequencyHz = frequencyHz;
   p.MagnitudeDb = kDbPerNeper * (logNum - logDen);
   p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
-  // τ = d(arg D)/dω; the numerator, a single power of s, adds none.
   p.GroupDelayS = delay / t.ScaleRadPerS;
   return p;
+}
+
+// The response at s = jν·ωo with the phase before any sweep shift; NaN at a frequency that is
+// not a positive number.
+ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
+  if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
+    ResponsePoint p;
+    p.FrequencyHz = frequencyHz;
+    p.MagnitudeDb = p.PhaseDeg = p.GroupDelayS = std::nan("");
+    return p;
+  }
+  if (const std::optional<ResponsePoint> p = EvaluatePolynomials(t, frequencyHz)) return *p;
+  return EvaluateFactors(t, frequencyHz);
 }
 
 }  // namespace
