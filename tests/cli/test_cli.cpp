@@ -116,15 +116,84 @@ ProgramRun RunProgram(const std::string& args) {
   return run;
 }
 
+// The relative difference allowed between a number the program wrote and the one expected.
+// Built for this machine, the program prints the engine's numbers to the last bit. A program run
+// under another system (the Windows build under Wine, CORVANE_CLI_RUNNER set) computes with that
+// system's maths library, whose logarithms, powers and arc tangents may round their last bit
+// differently from glibc's, on which the table and the engine here were computed; there the
+// numbers must agree to 1e-12 relative, and the text around them exactly.
+double NumberTolerance() { return std::getenv("CORVANE_CLI_RUNNER") != nullptr ? 1e-12 : 0.0; }
+
+bool CloseEnough(double written, double expected) {
+  if (written == expected) return true;
+  const double tolerance = NumberTolerance();
+  return tolerance > 0.0 && std::abs(written - expected) <=
+                                tolerance * std::max(std::abs(written), std::abs(expected));
+}
+
+// The text split into its numbers and the text between them, a number being a run that strtod
+// reads and that starts with a digit, or with a sign or point before a digit, after a character
+// that cannot belong to a word or a number.
+struct NumberedText {
+  std::vector<std::string> between;
+  std::vector<double> numbers;
+};
+
+NumberedText SplitNumbers(const std::string& text) {
+  NumberedText split{{std::string()}, {}};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto at = [&](std::size_t k) {
+      return k < text.size() ? static_cast<unsigned char>(text[k]) : '\0';
+    };
+    const bool wordBefore =
+        i > 0 && (std::isalnum(at(i - 1)) != 0 || at(i - 1) == '_' || at(i - 1) == '.');
+    const bool starts = std::isdigit(at(i)) != 0 ||
+                        ((at(i) == '-' || at(i) == '.') && std::isdigit(at(i + 1)) != 0) ||
+                        (at(i) == '-' && at(i + 1) == '.' && std::isdigit(at(i + 2)) != 0);
+    if (!wordBefore && starts) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str() + i, &end);
+      const auto length = static_cast<std::size_t>(end - (text.c_str() + i));
+      if (length > 0 && std::isalpha(at(i + length)) == 0 && at(i + length) != '_') {
+        split.numbers.push_back(value);
+        split.between.emplace_back();
+        i += length;
+        continue;
+      }
+    }
+    split.between.back() += text[i];
+    ++i;
+  }
+  return split;
+}
+
+// The program's text against the expected: the same text, and the same numbers within the
+// tolerance above.
+void ExpectSameText(const std::string& written, const std::string& expected) {
+  if (written == expected || NumberTolerance() <= 0.0) {
+    EXPECT_EQ(written, expected);
+    return;
+  }
+  const NumberedText a = SplitNumbers(written);
+  const NumberedText b = SplitNumbers(expected);
+  bool same = a.between == b.between && a.numbers.size() == b.numbers.size();
+  for (std::size_t i = 0; same && i < a.numbers.size(); ++i) {
+    same = CloseEnough(a.numbers[i], b.numbers[i]);
+  }
+  EXPECT_TRUE(same) << "written:\n" << written << "\nexpected:\n" << expected;
+}
+
 // Every number of the answer must be the engine's double, bit for bit (the JSON text reads back
-// exactly).
+// exactly), or within the tolerance above.
 void ExpectNumber(const nlohmann::json& json, double expected, const char* what) {
   SCOPED_TRACE(what);
   if (std::isnan(expected)) {
     EXPECT_TRUE(json.is_null()) << json;
   } else {
     ASSERT_TRUE(json.is_number()) << json;
-    EXPECT_EQ(json.get<double>(), expected);
+    const double written = json.get<double>();
+    EXPECT_TRUE(CloseEnough(written, expected)) << written << " against " << expected;
   }
 }
 
@@ -315,7 +384,7 @@ TEST_P(CommandLine, GivesTheTablesStatusAndOutput) {
   const ProgramRun run = RunProgram(c.args);
   EXPECT_EQ(run.status, c.exitStatus) << run.err;
   EXPECT_EQ(run.err, c.errors.empty() ? std::string() : c.errors + "\n");
-  EXPECT_EQ(run.out, c.output.empty() ? std::string() : c.output + "\n");
+  ExpectSameText(run.out, c.output.empty() ? std::string() : c.output + "\n");
   EXPECT_FALSE(HasNonNumber(run.out)) << run.out;
   if (c.exitStatus != 0) {
     EXPECT_FALSE(run.err.empty()) << "a failure must say why";
@@ -354,54 +423,24 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(ReadCases()),
 TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
   const ProgramRun run = RunProgram("design --type hpf --fo 1k --q 0.707 --er 24 --ec 6");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "HPF (follower)\n"
-            "\n"
-            "      request      result       error\n"
-            "fo      1.000kHz     1.023kHz   +2.309 %\n"
-            "Q     707.000m     707.107m     +0.015 %\n"
-            "H       1.000        1.000      +0.000 %\n"
-            "\n"
-            "part  value        unrounded\n"
-            "R1     11.000k\u03A9     11.256k\u03A9\n"
-            "R2     22.000k\u03A9     21.993k\u03A9\n"
-            "C1     10.000nF     11.256nF\n"
-            "C2     10.000nF     11.256nF\n");
+  ExpectSameText(run.out,
+                 "HPF (follower)\n"
+                 "\n"
+                 "      request      result       error\n"
+                 "fo      1.000kHz     1.023kHz   +2.309 %\n"
+                 "Q     707.000m     707.107m     +0.015 %\n"
+                 "H       1.000        1.000      +0.000 %\n"
+                 "\n"
+                 "part  value        unrounded\n"
+                 "R1     11.000k\u03A9     11.256k\u03A9\n"
+                 "R2     22.000k\u03A9     21.993k\u03A9\n"
+                 "C1     10.000nF     11.256nF\n"
+                 "C2     10.000nF     11.256nF\n");
 }
 
-// Curves written by the program against the engine's. Built for this machine, the program prints
-// the engine's numbers to the last bit. A program run under another system (the Windows build
-// under Wine) computes with that system's maths library, whose logarithms and arc tangents may
-// differ in the last bit; there the numbers must agree to 1e-12 relative.
+// Curves written by the program against the engine's.
 void ExpectSameCurve(const std::string& written, const std::string& engine) {
-  if (std::getenv("CORVANE_CLI_RUNNER") == nullptr) {
-    EXPECT_EQ(written, engine);
-    return;
-  }
-  std::istringstream a(written);
-  std::istringstream b(engine);
-  std::string lineA;
-  std::string lineB;
-  int line = 0;
-  while (std::getline(b, lineB)) {
-    ++line;
-    ASSERT_TRUE(static_cast<bool>(std::getline(a, lineA))) << "line " << line << " missing";
-    if (line == 1) {
-      EXPECT_EQ(lineA, lineB);
-      continue;
-    }
-    std::istringstream fieldsA(lineA);
-    std::istringstream fieldsB(lineB);
-    std::string fieldA;
-    std::string fieldB;
-    while (std::getline(fieldsB, fieldB, ',')) {
-      ASSERT_TRUE(static_cast<bool>(std::getline(fieldsA, fieldA, ','))) << "line " << line;
-      const double x = std::stod(fieldA);
-      const double y = std::stod(fieldB);
-      EXPECT_NEAR(x, y, 1e-12 * std::max(std::fabs(y), 1e-300)) << "line " << line;
-    }
-  }
-  EXPECT_FALSE(static_cast<bool>(std::getline(a, lineA))) << "more lines than the engine's";
+  ExpectSameText(written, engine);
 }
 
 // The curves and the netlist are the engine's.
@@ -434,8 +473,9 @@ TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
 
   const ProgramRun netlist = RunProgram("netlist " + stage);
   EXPECT_EQ(netlist.status, 0);
-  EXPECT_EQ(netlist.out,
-            SpiceNetlist(FilterKind::LowPass, StageForm::Gain, parts, OpAmpModel::SinglePole(1e6)));
+  ExpectSameText(netlist.out, SpiceNetlist(FilterKind::LowPass, StageForm::Gain, parts,
+                                           OpAmpModel::SinglePole(1e6))
+                                  .value_or(std::string()));
 }
 
 // The cascade's curves, deck and spread are the engine's for the design the options ask for.
@@ -459,7 +499,7 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
 
   const ProgramRun json = RunProgram(request + " --json");
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out, CascadeJsonText(settings, design) + "\n");
+  ExpectSameText(json.out, CascadeJsonText(settings, design) + "\n");
 
   const ProgramRun sweep = RunProgram(request + " --csv");
   EXPECT_EQ(sweep.status, 0);
@@ -479,7 +519,7 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   const auto deck = CascadeSpiceNetlist(FilterKind::HighPass, design.Stages, CascadeOpAmp(settings),
                                         settings.Design.FcHz);
   ASSERT_TRUE(deck.has_value());
-  EXPECT_EQ(netlist.out, *deck);
+  ExpectSameText(netlist.out, *deck);
 
   const ProgramRun spread = RunProgram(
       "cascade-tolerance --type hpf --response chebyshev --order 5 --ripple 1 "
