@@ -70,6 +70,32 @@ SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
   return a;
 }
 
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
+  std::string s;
+  if (!opAmp.IsIdeal()) {
+    const double a0 = opAmp.OpenLoopGain;
+    s +=
+        "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
+    s += ".subckt opamp inp inn out\n";
+    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
+    s += "RPOLE pole lag 1\n";
+    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
+    s += "EOUT out 0 lag 0 1\n";
+    s += ".ends opamp\n";
+  }
+  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-18 trtol=1\n";
+  s += ".save v(out)\n";
+  s += ".ac dec " + std::to_string(analyses.AcPointsPerDecade) + " " +
+       ShortestNumberText(analyses.AcFromHz) + " " + ShortestNumberText(analyses.AcToHz) + "\n";
+  s += ".tran " + ShortestNumberText(analyses.TranStepS) + " " +
+       ShortestNumberText(analyses.TranStopS) + " 0 " + ShortestNumberText(analyses.TranMaxStepS) +
+       "\n";
+  s += ".print ac vdb(out) vp(out)\n";
+  s += ".print tran v(out)\n";
+  s += ".end\n";
+  return s;
+}
+
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& p,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   const std::optional<StageTransfer> transfer = StageTransferFromParts(kind, form, p, opAmp);
@@ -103,28 +129,9 @@ std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const S
     s += std::string("EOPAMP out 0 b ") + inverting + " " + ShortestNumberText(kIdealOpAmpGain) +
          "\n";
   } else {
-    const double a0 = opAmp.OpenLoopGain;
     s += std::string("XOPAMP b ") + inverting + " out opamp\n";
-    s +=
-        "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
-    s += ".subckt opamp inp inn out\n";
-    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
-    s += "RPOLE pole lag 1\n";
-    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
-    s += "EOUT out 0 lag 0 1\n";
-    s += ".ends opamp\n";
   }
-  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-18 trtol=1\n";
-  s += ".save v(out)\n";
-  s += ".ac dec " + std::to_string(analyses.AcPointsPerDecade) + " " +
-       ShortestNumberText(analyses.AcFromHz) + " " + ShortestNumberText(analyses.AcToHz) + "\n";
-  s += ".tran " + ShortestNumberText(analyses.TranStepS) + " " +
-       ShortestNumberText(analyses.TranStopS) + " 0 " + ShortestNumberText(analyses.TranMaxStepS) +
-       "\n";
-  s += ".print ac vdb(out) vp(out)\n";
-  s += ".print tran v(out)\n";
-  s += ".end\n";
-  return s;
+  return s + SpiceDeckEnd(opAmp, analyses);
 }
 
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,

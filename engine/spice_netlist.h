@@ -35,6 +35,10 @@ SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer);
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
 
+// The lines every deck ends with: the single-pole op-amp's subcircuit (none for the ideal
+// op-amp), the simulator's options, the analyses, what they print, and .end.
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+
 // The deck with analyses sized for the stage.
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
                                         const OpAmpModel& opAmp);

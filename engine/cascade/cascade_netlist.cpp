@@ -97,28 +97,7 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
     s += Stage(kind, stages[i], opAmp, k, in, out);
     in = out;
   }
-  if (!opAmp.IsIdeal()) {
-    const double a0 = opAmp.OpenLoopGain;
-    s +=
-        "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
-    s += ".subckt opamp inp inn out\n";
-    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
-    s += "RPOLE pole lag 1\n";
-    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
-    s += "EOUT out 0 lag 0 1\n";
-    s += ".ends opamp\n";
-  }
-  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-18 trtol=1\n";
-  s += ".save v(out)\n";
-  s += ".ac dec " + std::to_string(analyses.AcPointsPerDecade) + " " +
-       ShortestNumberText(analyses.AcFromHz) + " " + ShortestNumberText(analyses.AcToHz) + "\n";
-  s += ".tran " + ShortestNumberText(analyses.TranStepS) + " " +
-       ShortestNumberText(analyses.TranStopS) + " 0 " + ShortestNumberText(analyses.TranMaxStepS) +
-       "\n";
-  s += ".print ac vdb(out) vp(out)\n";
-  s += ".print tran v(out)\n";
-  s += ".end\n";
-  return s;
+  return s + SpiceDeckEnd(opAmp, analyses);
 }
 
 std::optional<SpiceAnalyses> SizeCascadeSpiceAnalyses(FilterKind kind,
