@@ -42,6 +42,38 @@ Json PartValuesJson(const PartSensitivities& s) {
 
 double ReadTolerance(std::string_view text) { return ParseTolerance(Utf8ToUtf16(text)); }
 
+std::optional<SpreadOptionValues> ReadSpreadOptions(const std::string& rtol,
+                                                    const std::string& ctol,
+                                                    const std::string& samples,
+                                                    const std::string& seed,
+                                                    const CommandStreams& io) {
+  SpreadOptionValues values;
+  values.RTolerance = ReadTolerance(rtol);
+  values.CTolerance = ReadTolerance(ctol);
+  if (std::isnan(values.RTolerance)) {
+    InputError(io, "--rtol: 0 以上 1 未満の値か 1% の形で入力してください");
+    return std::nullopt;
+  }
+  if (std::isnan(values.CTolerance)) {
+    InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
+    return std::nullopt;
+  }
+  const auto sampleCount = ParseSpreadSamples(Utf8ToUtf16(samples));
+  if (!sampleCount) {
+    InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
+                       " までの整数を入力してください");
+    return std::nullopt;
+  }
+  const auto seedValue = ParseSpreadSeed(Utf8ToUtf16(seed));
+  if (!seedValue) {
+    InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
+    return std::nullopt;
+  }
+  values.Samples = *sampleCount;
+  values.Seed = *seedValue;
+  return values;
+}
+
 void AddSearchOptions(CLI::App& command, SearchOptions& o) {
   AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
   command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
@@ -172,24 +204,12 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   request.Kind = input->Kind;
   request.Form = input->Form;
   request.Parts = input->Parts;
-  request.RTolerance = ReadTolerance(o.RTolerance);
-  request.CTolerance = ReadTolerance(o.CTolerance);
-  if (std::isnan(request.RTolerance)) {
-    return InputError(io, "--rtol: 0 以上 1 未満の値か 1% の形で入力してください");
-  }
-  if (std::isnan(request.CTolerance)) {
-    return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
-  }
-  const auto samples = ParseSpreadSamples(Utf8ToUtf16(o.Samples));
-  if (!samples) {
-    return InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
-                              " までの整数を入力してください");
-  }
-  const auto seed = ParseSpreadSeed(Utf8ToUtf16(o.Seed));
-  if (!seed)
-    return InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
-  request.Samples = *samples;
-  request.Seed = *seed;
+  const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
+  if (!spreadOptions) return kExitUsage;
+  request.RTolerance = spreadOptions->RTolerance;
+  request.CTolerance = spreadOptions->CTolerance;
+  request.Samples = spreadOptions->Samples;
+  request.Seed = spreadOptions->Seed;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) return kExitUsage;
   request.OpAmp = *opAmp;

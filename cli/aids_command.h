@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/command_support.h"
@@ -42,3 +43,18 @@ int RunSensitivityCommand(const SensitivityOptions& options, const CommandStream
 
 // A tolerance as "1%" or as the fraction "0.01"; NaN when it is neither, or not in [0, 1).
 double ReadTolerance(std::string_view text);
+
+// --rtol, --ctol, --samples and --seed of a Monte Carlo spread, read alike by every subcommand
+// that runs one.
+struct SpreadOptionValues {
+  double RTolerance = 0;
+  double CTolerance = 0;
+  std::int32_t Samples = 0;
+  std::uint64_t Seed = 0;
+};
+// Nothing (reported as an input error naming the option) when one of them cannot be read.
+std::optional<SpreadOptionValues> ReadSpreadOptions(const std::string& rtol,
+                                                    const std::string& ctol,
+                                                    const std::string& samples,
+                                                    const std::string& seed,
+                                                    const CommandStreams& io);

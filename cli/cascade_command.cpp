@@ -12,6 +12,7 @@
 #include "cli/json_values.h"
 #include "cli/parse_messages.h"
 #include "cli/stage_text.h"
+#include "cli/sweep_options.h"
 #include "cli/value_options.h"
 #include "engine/cascade/cascade_figures.h"
 #include "engine/cascade/cascade_gbw.h"
@@ -259,30 +260,10 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
 
 int WriteCsv(const CascadeOptions& o, const CascadeTransfer& real, double fcHz,
              const CommandStreams& io) {
-  double from = fcHz / 100;
-  double to = fcHz * 100;
-  if (!o.From.empty()) {
-    const auto value = ReadPositiveOption(o.From, "--from", io);
-    if (!value) return kExitUsage;
-    from = *value;
-  }
-  if (!o.To.empty()) {
-    const auto value = ReadPositiveOption(o.To, "--to", io);
-    if (!value) return kExitUsage;
-    to = *value;
-  }
-  if (!(from < to) && !(o.Points == 1 && from == to)) {
-    return InputError(io, "--from は --to より小さくしてください");
-  }
-  const int points = o.Points > 0 ? o.Points : kDefaultSweepPoints;
-  const std::vector<ResponsePoint> sweep =
-      SweepCascade(real, LogSpacedFrequencies(from, to, points));
-  if (!AllFinite(sweep)) {
-    if (o.From.empty() && o.To.empty()) return ReportProblem(io, ProblemId::OutOfRange);
-    return InputError(io, "--from/--to: この範囲では特性を数値で表せません");
-  }
-  io.Out << ResponseCsv(sweep);
-  return kExitResult;
+  const auto frequencies =
+      ReadSweepFrequencies(o.From, o.To, o.Points, FrequencySpan{fcHz / 100, fcHz * 100}, io);
+  if (!frequencies) return kExitUsage;
+  return WriteSweepCsv(SweepCascade(real, *frequencies), !o.From.empty() || !o.To.empty(), io);
 }
 
 int WriteStep(const CascadeOptions& o, const CascadeTransfer& real, const CommandStreams& io) {
@@ -359,28 +340,16 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
   request.Design = cascade->Design;
   request.Kind = s.Design.Kind;
   request.FcHz = s.Design.FcHz;
-  request.RTolerance = ReadTolerance(o.RTolerance);
-  request.CTolerance = ReadTolerance(o.CTolerance);
+  const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
+  if (!spreadOptions) return kExitUsage;
+  request.RTolerance = spreadOptions->RTolerance;
+  request.CTolerance = spreadOptions->CTolerance;
+  request.Samples = spreadOptions->Samples;
+  request.Seed = spreadOptions->Seed;
   request.YieldTolerance = ReadTolerance(o.YieldTolerance);
-  if (std::isnan(request.RTolerance)) {
-    return InputError(io, "--rtol: 0 以上 1 未満の値か 1% の形で入力してください");
-  }
-  if (std::isnan(request.CTolerance)) {
-    return InputError(io, "--ctol: 0 以上 1 未満の値か 5% の形で入力してください");
-  }
   if (!(request.YieldTolerance > 0)) {
     return InputError(io, "--yield-tol: 0 より大きく 1 未満の値か 5% の形で入力してください");
   }
-  const auto samples = ParseSpreadSamples(Utf8ToUtf16(o.Samples));
-  if (!samples) {
-    return InputError(io, "--samples: 1 から " + std::to_string(kMostSpreadSamples) +
-                              " までの整数を入力してください");
-  }
-  const auto seed = ParseSpreadSeed(Utf8ToUtf16(o.Seed));
-  if (!seed)
-    return InputError(io, "--seed: 0 から 18446744073709551615 までの整数を入力してください");
-  request.Samples = *samples;
-  request.Seed = *seed;
   request.OpAmp = CascadeOpAmp(s);
   request.FsHz = s.FsHz;
   request.AttenuationDb = s.AttenuationDb;

@@ -6,6 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
 #include "cli/parse_messages.h"
+#include "cli/sweep_options.h"
 #include "cli/value_options.h"
 #include "engine/response_csv.h"
 #include "engine/response_figures.h"
@@ -105,33 +106,11 @@ int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
     WriteFiguresJson(*stage, io);
     return kExitResult;
   }
-  const FrequencySpan span = DefaultSweepSpan(stage->Transfer);
-  double from = span.FromHz;
-  double to = span.ToHz;
-  if (!o.From.empty()) {
-    const auto value = ReadPositiveOption(o.From, "--from", io);
-    if (!value) return kExitUsage;
-    from = *value;
-  }
-  if (!o.To.empty()) {
-    const auto value = ReadPositiveOption(o.To, "--to", io);
-    if (!value) return kExitUsage;
-    to = *value;
-  }
-  if (!(from < to) && !(o.Points == 1 && from == to)) {
-    return InputError(io, "--from は --to より小さくしてください");
-  }
-  const int points = o.Points > 0 ? o.Points : kDefaultSweepPoints;
-  const std::vector<ResponsePoint> sweep =
-      SweepResponse(stage->Transfer, LogSpacedFrequencies(from, to, points));
-  if (!AllFinite(sweep)) {
-    // A span the user chose is refused; the default span of a stage that gives no numbers there
-    // has no result.
-    if (o.From.empty() && o.To.empty()) return ReportProblem(io, ProblemId::OutOfRange);
-    return InputError(io, "--from/--to: この範囲では特性を数値で表せません");
-  }
-  io.Out << ResponseCsv(sweep);
-  return kExitResult;
+  const auto frequencies =
+      ReadSweepFrequencies(o.From, o.To, o.Points, DefaultSweepSpan(stage->Transfer), io);
+  if (!frequencies) return kExitUsage;
+  return WriteSweepCsv(SweepResponse(stage->Transfer, *frequencies),
+                       !o.From.empty() || !o.To.empty(), io);
 }
 
 int RunStepCommand(const CurveOptions& o, const CommandStreams& io) {
