@@ -10,6 +10,7 @@
 
 #include "engine/fp_exceptions.h"
 #include "engine/series_values.h"
+#include "engine/sorted_value_index.h"
 #include "engine/stage_analysis.h"
 
 // How the search finds the true best sets without trying them all.
@@ -215,14 +216,6 @@ struct GainPair {
   double r4;
 };
 
-// Index range [first, last) of the sorted values within [lo, hi].
-std::pair<std::size_t, std::size_t> ValuesWithin(const std::vector<double>& v, double lo,
-                                                 double hi) {
-  const auto first = std::lower_bound(v.begin(), v.end(), lo);
-  const auto last = std::upper_bound(first, v.end(), hi);
-  return {static_cast<std::size_t>(first - v.begin()), static_cast<std::size_t>(last - v.begin())};
-}
-
 class Search {
  public:
   Search(const PartSearchRequest& r, std::vector<double> resistors, std::vector<double> capacitors)
@@ -232,6 +225,8 @@ class Search {
         n_(static_cast<std::size_t>(r.Top)),
         resistors_(std::move(resistors)),
         capacitors_(std::move(capacitors)) {
+    capacitorRoots_.reserve(capacitors_.size());
+    for (const double c : capacitors_) capacitorRoots_.push_back(std::sqrt(c));
     rhoMin_ = std::sqrt(resistors_.front() / resistors_.back());
     rhoMax_ = std::sqrt(resistors_.back() / resistors_.front());
   }
@@ -257,14 +252,15 @@ class Search {
     // Capacitors whose resistors can reach fo exactly come first, in the order of the lists; the
     // others follow from the nearest miss to the farthest, so that when fo lies beyond reach the
     // bound tightens at once.
+    // Capacitors by their place in the list (ascending, so that places order as values do).
     struct Deferred {
       double floor;
-      double c1;
-      double c2;
+      std::size_t c1;
+      std::size_t c2;
     };
     std::vector<Deferred> later;
-    const auto visitOrDefer = [&](double c1, double c2) {
-      const double floor = FoErrorFloor(c1 * c2);
+    const auto visitOrDefer = [&](std::size_t c1, std::size_t c2) {
+      const double floor = FoErrorFloor(capacitorRoots_[c1] * capacitorRoots_[c2]);
       if (floor == 0) {
         Visit(c1, c2);
       } else if (floor <= keepBelow_) {
@@ -272,15 +268,16 @@ class Search {
       }
     };
     if (r_.Form == StageForm::EqualComponents) {
-      for (const double c : capacitors_) visitOrDefer(c, c);
+      for (std::size_t i = 0; i < capacitors_.size(); ++i) visitOrDefer(i, i);
     } else {
       const double rMin = resistors_.front();
       const double rMax = resistors_.back();
-      for (const double c1 : capacitors_) {
+      for (std::size_t i = 0; i < capacitors_.size(); ++i) {
+        const double c1 = capacitors_[i];
         // The second capacitors for which some resistor pair reaches the product band.
-        const auto [first, last] = ValuesWithin(capacitors_, Narrowed(pLo_ / (c1 * (rMax * rMax))),
-                                                Widened(pHi_ / (c1 * (rMin * rMin))));
-        for (std::size_t j = first; j < last; ++j) visitOrDefer(c1, capacitors_[j]);
+        const auto [first, last] = capacitorIndex_.Within(Narrowed(pLo_ / (c1 * (rMax * rMax))),
+                                                          Widened(pHi_ / (c1 * (rMin * rMin))));
+        for (std::size_t j = first; j < last; ++j) visitOrDefer(i, j);
       }
     }
     std::sort(later.begin(), later.end(), [](const Deferred& a, const Deferred& b) {
@@ -293,18 +290,17 @@ class Search {
     }
   }
 
-  void Visit(double c1, double c2) {
+  void Visit(std::size_t c1, std::size_t c2) {
     if (r_.Form == StageForm::EqualComponents) {
-      VisitEqualCapacitor(c1);
+      VisitEqualCapacitor(capacitors_[c1]);
     } else {
       VisitCapacitorPair(c1, c2);
     }
   }
 
-  // The least fo error of any resistors with capacitors of product cc, a little low; 0 when the
-  // resistors can reach fo.
-  double FoErrorFloor(double cc) const {
-    const double root = std::sqrt(cc);
+  // The least fo error of any resistors with capacitors whose product has the square root
+  // `root`, a little low; 0 when the resistors can reach fo.
+  double FoErrorFloor(double root) const {
     const double foHigh = 1 / (kTwoPi * root * resistors_.front());
     const double foLow = 1 / (kTwoPi * root * resistors_.back());
     if (Widened(foHigh) < r_.Fo) return Narrowed((r_.Fo - foHigh) / r_.Fo);
@@ -339,7 +335,7 @@ class Search {
     pairs_.clear();
     if (!HasGainResistors(r_.Form)) return;
     for (const double r3 : resistors_) {
-      const auto [first, last] = ValuesWithin(resistors_, Narrowed(kLo_ * r3), Widened(kHi_ * r3));
+      const auto [first, last] = resistorIndex_.Within(Narrowed(kLo_ * r3), Widened(kHi_ * r3));
       for (std::size_t j = first; j < last; ++j) {
         const double r4 = resistors_[j];
         pairs_.push_back({r4 / r3, r3, r4});
@@ -361,8 +357,12 @@ class Search {
     }
   }
 
-  void VisitCapacitorPair(double c1, double c2) {
-    const double gamma = std::sqrt(c2 / c1);
+  // The capacitors by their places in the list. The bounds below are widened far beyond the
+  // rounding of the square roots taken once for each capacitor.
+  void VisitCapacitorPair(std::size_t one, std::size_t two) {
+    const double c1 = capacitors_[one];
+    const double c2 = capacitors_[two];
+    const double gamma = capacitorRoots_[two] / capacitorRoots_[one];
     // 1/Q = A rho + B / rho for the largest K (the lowest 1/Q) and the smallest K.
     const auto coefficients = [&](double k) -> std::pair<double, double> {
       if (lowPass_) return {gamma, gamma - k / gamma};
@@ -387,14 +387,14 @@ class Search {
     std::size_t first = resistors_.size();
     std::size_t last = 0;
     for (std::size_t i = 0; i < rhos.Count(); ++i) {
-      const auto [f, l] = ValuesWithin(resistors_, Narrowed(std::sqrt(pLo_ / cc) / rhos[i].hi),
-                                       Widened(std::sqrt(pHi_ / cc) / rhos[i].lo));
+      const auto [f, l] = resistorIndex_.Within(Narrowed(std::sqrt(pLo_ / cc) / rhos[i].hi),
+                                                Widened(std::sqrt(pHi_ / cc) / rhos[i].lo));
       if (f < l) {
         first = std::min(first, f);
         last = std::max(last, l);
       }
     }
-    const bool downward = LargestProductFirst(cc);
+    const bool downward = LargestProductFirst(capacitorRoots_[one] * capacitorRoots_[two]);
     for (std::size_t step = first; step < last; ++step) {
       const double r1 = resistors_[downward ? first + last - 1 - step : step];
       // R2 of each interval; the ranges ascend and may only touch, so merged they hold each R2
@@ -405,7 +405,7 @@ class Search {
         // The bands may have tightened since the last resistor.
         const double lo = std::max(pLo_ / cc / r1, rhos[i].lo * rhos[i].lo * r1);
         const double hi = std::min(pHi_ / cc / r1, rhos[i].hi * rhos[i].hi * r1);
-        const auto [f, l] = ValuesWithin(resistors_, Narrowed(lo), Widened(hi));
+        const auto [f, l] = resistorIndex_.Within(Narrowed(lo), Widened(hi));
         if (f >= l) continue;
         if (count > 0 && f <= ranges[count - 1].second) {
           ranges[count - 1].second = std::max(ranges[count - 1].second, l);
@@ -424,8 +424,8 @@ class Search {
 
   void VisitEqualCapacitor(double c) {
     const auto [first, last] =
-        ValuesWithin(resistors_, Narrowed(std::sqrt(pLo_) / c), Widened(std::sqrt(pHi_) / c));
-    const bool downward = LargestProductFirst(c * c);
+        resistorIndex_.Within(Narrowed(std::sqrt(pLo_) / c), Widened(std::sqrt(pHi_) / c));
+    const bool downward = LargestProductFirst(c);
     for (std::size_t step = first; step < last; ++step) {
       const double r = resistors_[downward ? first + last - 1 - step : step];
       VisitResistors(r, r, c, c);
@@ -434,8 +434,9 @@ class Search {
 
   // Whether the resistors are best tried from the largest down: when even the largest give too
   // high an fo with these capacitors. Only the order changes, never which sets are tried.
-  bool LargestProductFirst(double cc) const {
-    return Narrowed(1 / (kTwoPi * std::sqrt(cc) * resistors_.back())) > r_.Fo;
+  // `root` is the square root of the capacitors' product.
+  bool LargestProductFirst(double root) const {
+    return Narrowed(1 / (kTwoPi * root * resistors_.back())) > r_.Fo;
   }
 
   // One choice of R1, R2, C1, C2, rated with the analysis's operations in its order; in the gain
@@ -531,6 +532,9 @@ class Search {
   const std::size_t n_;
   const std::vector<double> resistors_;
   const std::vector<double> capacitors_;
+  const SortedValueIndex resistorIndex_{resistors_};
+  const SortedValueIndex capacitorIndex_{capacitors_};
+  std::vector<double> capacitorRoots_;  // the square root of each capacitor
   double rhoMin_ = 0;
   double rhoMax_ = 0;
 
