@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 run_start=$SECONDS
 bash scripts/setup.sh
 
-# Every ctest run: a filter that matches no test is an error, and what the run skipped is noted
-# for the closing lines.
+# Every ctest run: a filter that matches no test is an error, the tests run side by side on every
+# core, and what the run skipped is noted for the closing lines.
 notes=$(mktemp)
 ctest_out=$(mktemp)
 times=$(mktemp)
@@ -22,7 +22,7 @@ trap 'rm -f "$notes" "$ctest_out" "$times"' EXIT
 run_ctest() {
   local dir=$1
   shift
-  ctest --test-dir "$dir" --no-tests=error "$@" | tee "$ctest_out"
+  ctest --test-dir "$dir" --no-tests=error --parallel "$(nproc)" "$@" | tee "$ctest_out"
   bash scripts/ctest_notes.sh record "$dir" "$ctest_out" >>"$notes"
 }
 # stage NAME: starts timing a stage (and ends the one before).
