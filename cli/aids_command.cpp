@@ -6,7 +6,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
-#include "cli/parse_messages.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
 #include "engine/needed_gbw.h"
@@ -72,16 +71,6 @@ std::optional<SpreadOptionValues> ReadSpreadOptions(const std::string& rtol,
   values.Samples = *sampleCount;
   values.Seed = *seedValue;
   return values;
-}
-
-void AddSearchOptions(CLI::App& command, SearchOptions& o) {
-  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
-  command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
-      ->check(WholeNumberBetween(1, 1000));
-  command.add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
-  command.add_option("--rmax", o.RMax, "抵抗の上限 [Ω] (既定 参照Z×10)");
-  command.add_option("--cmin", o.CMin, "コンデンサの下限 [F] (既定 1p)");
-  command.add_option("--cmax", o.CMax, "コンデンサの上限 [F] (既定 10u)");
 }
 
 int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
@@ -185,17 +174,6 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   return kExitResult;
 }
 
-void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
-  command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
-  command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
-  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (1〜1000000、既定 10000)");
-  command.add_option("--seed", o.Seed, "乱数の種 (0〜18446744073709551615 の整数、既定 5489)");
-  AddGbwOption(command, o.Gbw);
-  AddJsonFlag(command, o.Json);
-}
-
 int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
   const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
@@ -264,12 +242,6 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
     io.Out << '\n' << spread.InvalidSamples << " samples give no stable stage\n";
   }
   return kExitResult;
-}
-
-void AddSensitivityOptions(CLI::App& command, SensitivityOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
-  AddJsonFlag(command, o.Json);
 }
 
 int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io) {

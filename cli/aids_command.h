@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,10 +31,6 @@ struct SensitivityOptions {
   PartTexts Parts;
   bool Json = false;
 };
-
-void AddSearchOptions(CLI::App& command, SearchOptions& options);
-void AddToleranceOptions(CLI::App& command, ToleranceOptions& options);
-void AddSensitivityOptions(CLI::App& command, SensitivityOptions& options);
 
 int RunSearchCommand(const SearchOptions& options, const CommandStreams& io);
 int RunToleranceCommand(const ToleranceOptions& options, const CommandStreams& io);

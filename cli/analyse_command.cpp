@@ -4,12 +4,6 @@
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 
-void AddAnalyseOptions(CLI::App& command, AnalyseOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
-  AddJsonFlag(command, o.Json);
-}
-
 int RunAnalyseCommand(const AnalyseOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
   const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);

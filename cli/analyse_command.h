@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "cli/command_support.h"
@@ -12,5 +11,4 @@ struct AnalyseOptions {
   bool Json = false;
 };
 
-void AddAnalyseOptions(CLI::App& command, AnalyseOptions& options);
 int RunAnalyseCommand(const AnalyseOptions& options, const CommandStreams& io);

@@ -10,7 +10,6 @@
 #include "cli/design_command.h"
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
-#include "cli/parse_messages.h"
 #include "cli/stage_text.h"
 #include "cli/sweep_options.h"
 #include "cli/value_options.h"
@@ -27,51 +26,6 @@
 #include "engine/spread_inputs.h"
 
 namespace {
-
-CLI::Validator ResponseName() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        return CascadeResponseFromName(text)
-                   ? std::string()
-                   : "butterworth, bessel, chebyshev, linkwitz-riley のいずれかを指定してください";
-      },
-      "{butterworth,bessel,chebyshev,linkwitz-riley}");
-}
-
-CLI::Validator CutoffName() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        return text == "edge" || text == "3db" ? std::string() : "edge か 3db を指定してください";
-      },
-      "{edge,3db}");
-}
-
-void AddDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
-  AddTypeOption(command, o.Type);
-  command
-      .add_option("--response", o.Response,
-                  "特性: butterworth, bessel, chebyshev (チェビシェフ), linkwitz-riley")
-      ->required()
-      ->check(ResponseName());
-  command.add_option("--fc", o.Fc, "カットオフ周波数 fc [Hz]")->required();
-  command.add_option("--order", o.Order, "次数 1〜10 (--stop/--atten の代わりに)");
-  command.add_option("--stop", o.Stop,
-                     "阻止域周波数 fs [Hz] (--atten と共に; 次数を最小に選びます)");
-  command.add_option("--atten", o.Atten, "fs での減衰量 As [dB] (通過域の最大値から)");
-  command.add_option("--ripple", o.Ripple, "チェビシェフのリップル [dB] 0.01〜3 (既定 0.5)");
-  command
-      .add_option("--cutoff", o.Cutoff,
-                  "チェビシェフの fc: edge (リップル帯の端、既定) または 3db (-3.01dB)")
-      ->check(CutoffName());
-  command.add_option("--h", o.H, "全体の通過域利得 H (1 以上、既定 1)");
-  command.add_option("--z", o.Z, "参照インピーダンス [Ω] (既定 10K)");
-  command.add_option("--er", o.ESeriesR, "抵抗の E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 24)");
-  command.add_option("--ec", o.ESeriesC,
-                     "コンデンサの E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 12)");
-  command.add_flag("--equal", o.Equal, "2次の段を R1=R2, C1=C2 の形にします");
-  command.add_flag("--best", o.Best, "各段で部品探索の最良の組を使います");
-  AddGbwOption(command, o.Gbw);
-}
 
 // --order as a whole number; out of the engine's range it stays out of it. nullopt (reported)
 // for text that is no whole number.
@@ -278,19 +232,6 @@ int WriteStep(const CascadeOptions& o, const CascadeTransfer& real, const Comman
 
 }  // namespace
 
-void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
-  AddDesignOptions(command, o.Design);
-  AddJsonFlag(command, o.Json);
-  command.add_flag("--csv", o.Csv, "全体の周波数特性を CSV で出力します (response と同じ列)");
-  command.add_flag("--step", o.Step, "全体のステップ応答を CSV で出力します (time_s,output)");
-  command.add_flag("--netlist", o.Netlist, "全体の SPICE ネットリストを出力します");
-  command.add_option("--from", o.From, "--csv の開始周波数 [Hz] (既定 fc/100)");
-  command.add_option("--to", o.To, "--csv の終了周波数 [Hz] (既定 100·fc)");
-  command
-      .add_option("--points", o.Points, "--csv (既定 201、対数間隔) と --step (既定 1001) の点数")
-      ->check(WholeNumberBetween(1, 1000000));
-}
-
 int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
   if (int{o.Json} + int{o.Csv} + int{o.Step} + int{o.Netlist} > 1) {
     return InputError(io, "--json, --csv, --step, --netlist はどれか一つだけ指定してください");
@@ -318,17 +259,6 @@ int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
   const auto real = CascadeTransferFromParts(s.Design.Kind, design.Stages, opAmp);
   if (!real) return ReportProblem(io, ProblemId::OutOfRange);
   return o.Csv ? WriteCsv(o, *real, s.Design.FcHz, io) : WriteStep(o, *real, io);
-}
-
-void AddCascadeToleranceOptions(CLI::App& command, CascadeToleranceOptions& o) {
-  AddDesignOptions(command, o.Design);
-  command.add_option("--rtol", o.RTolerance, "抵抗の許容差 (1% または 0.01、既定 1%)");
-  command.add_option("--ctol", o.CTolerance, "コンデンサの許容差 (既定 5%)");
-  command.add_option("--samples", o.Samples, "モンテカルロの試行数 (1〜1000000、既定 10000)");
-  command.add_option("--seed", o.Seed, "乱数の種 (0〜18446744073709551615 の整数、既定 5489)");
-  command.add_option("--yield-tol", o.YieldTolerance,
-                     "歩留まりの判定: カットオフの fc からのずれの許容 (既定 5%)");
-  AddJsonFlag(command, o.Json);
 }
 
 int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandStreams& io) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 
@@ -46,9 +45,6 @@ struct CascadeToleranceOptions {
   std::string YieldTolerance = "5%";
   bool Json = false;
 };
-
-void AddCascadeOptions(CLI::App& command, CascadeOptions& options);
-void AddCascadeToleranceOptions(CLI::App& command, CascadeToleranceOptions& options);
 
 int RunCascadeCommand(const CascadeOptions& options, const CommandStreams& io);
 int RunCascadeToleranceCommand(const CascadeToleranceOptions& options, const CommandStreams& io);

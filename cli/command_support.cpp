@@ -5,7 +5,6 @@
 #include <new>
 
 #include "cli/exit_codes.h"
-#include "cli/parse_messages.h"
 #include "cli/value_options.h"
 #include "engine/stage_analysis.h"
 
@@ -83,31 +82,8 @@ std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandS
   return OpAmpModel::SinglePole(*value);
 }
 
-void AddGbwOption(CLI::App& command, std::string& gbw) {
-  command.add_option("--gbw", gbw, "オペアンプの利得帯域幅積 [Hz] (省略時は理想オペアンプ)");
-}
-
-void AddJsonFlag(CLI::App& command, bool& json) {
-  command.add_flag("--json", json, "表の代わりに結果を JSON で出力します");
-}
-
-void AddTypeOption(CLI::App& command, std::string& type) {
-  command.add_option("--type", type, "フィルタの種類: lpf または hpf")
-      ->required()
-      ->check(FilterKindName());
-}
-
 FilterKind KindFromName(const std::string& type) {
   return type == "hpf" ? FilterKind::HighPass : FilterKind::LowPass;
-}
-
-void AddPartOptions(CLI::App& command, PartTexts& texts) {
-  command.add_option("--r1", texts.R1, "R1 [Ω]")->required();
-  command.add_option("--r2", texts.R2, "R2 [Ω]")->required();
-  command.add_option("--c1", texts.C1, "C1 [F]")->required();
-  command.add_option("--c2", texts.C2, "C2 [F]")->required();
-  command.add_option("--r3", texts.R3, "R3 [Ω] (反転入力-GND、--r4 と共に)");
-  command.add_option("--r4", texts.R4, "R4 [Ω] (出力-反転入力、--r3 と共に)");
 }
 
 namespace {

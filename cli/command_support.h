@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -51,14 +50,7 @@ std::optional<double> ReadGainOption(const std::string& text, const CommandStrea
 // nullopt (reported) for a value that is no positive number.
 std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandStreams& io);
 
-// --gbw, worded alike wherever a subcommand takes an op-amp.
-void AddGbwOption(CLI::App& command, std::string& gbw);
-
-// --json, worded alike in every subcommand.
-void AddJsonFlag(CLI::App& command, bool& json);
-
-// --type lpf|hpf.
-void AddTypeOption(CLI::App& command, std::string& type);
+// The filter that --type names ("lpf" or "hpf").
 FilterKind KindFromName(const std::string& type);
 
 // The six parts of an analysed stage as typed (--r1 … --c2; --r3 and --r4 together or not at
@@ -67,7 +59,6 @@ struct PartTexts {
   std::string R1, R2, C1, C2;
   std::optional<std::string> R3, R4;
 };
-void AddPartOptions(CLI::App& command, PartTexts& texts);
 
 // The parts read as the window reads its fields, and the form they make: a follower without R3
 // and R4, a gain stage with both. One of them alone is an input error (nullopt, reported).
@@ -77,6 +68,7 @@ struct StageInput {
   StageParts Parts;
   TransferParameters Analysis;  // fo, Q and H as the analysis gives them
 };
+
 // The parts read and put through the analysis's checks, so that missing parts and stages without
 // a result are told as the window tells them. Anything wrong is reported; status is then the
 // exit status to give.

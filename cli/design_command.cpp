@@ -6,26 +6,9 @@
 #include "cli/value_options.h"
 #include "engine/stage_design.h"
 
-namespace {
-
 std::string SeriesList(SeriesChoice series) {
   return series == SeriesChoice::RoundedOrNone ? "3, 6, 12, 24, 48, 96, 192, inf"
                                                : "3, 6, 12, 24, 48, 96, 192";
-}
-
-}  // namespace
-
-void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series) {
-  AddTypeOption(command, o.Type);
-  command.add_option("--fo", o.Fo, "fo [Hz] (既定 1k)");
-  command.add_option("--q", o.Q, "Q (既定 1.0)");
-  command.add_option("--h", o.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
-  command.add_option("--z", o.Z, "参照インピーダンス [Ω] (既定 10K)");
-  command.add_option("--er", o.ESeriesR, "抵抗の E系列: " + SeriesList(series) + " (既定 24)");
-  command.add_option("--ec", o.ESeriesC,
-                     "コンデンサの E系列: " + SeriesList(series) + " (既定 12)");
-  command.add_flag("--equal", o.Equal, "R1=R2, C1=C2 の形にします");
-  AddJsonFlag(command, o.Json);
 }
 
 std::optional<std::int32_t> ReadSeriesOption(const std::string& text, std::string_view option,
@@ -36,10 +19,6 @@ std::optional<std::int32_t> ReadSeriesOption(const std::string& text, std::strin
     return std::nullopt;
   }
   return choice;
-}
-
-void AddDesignOptions(CLI::App& command, DesignOptions& o) {
-  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone);
 }
 
 namespace {

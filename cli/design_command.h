@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,16 +23,12 @@ struct DesignOptions {
 // Whether a series option may also be "inf"/"0" (no rounding).
 enum class SeriesChoice { RoundedOnly, RoundedOrNone };
 
-// The request's options (--type --fo --q --h --z --er --ec --equal), worded alike in design and
-// search; `options` must outlive the parse.
-void AddRequestOptions(CLI::App& command, DesignOptions& options, SeriesChoice series);
+// The series an option takes, as its help and its error message list them.
+std::string SeriesList(SeriesChoice series);
 
 // --er/--ec read as ReadESeriesChoice reads them; nullopt (reported) for no allowed series.
 std::optional<std::int32_t> ReadSeriesOption(const std::string& text, std::string_view option,
                                              SeriesChoice series, const CommandStreams& io);
-
-// Adds the subcommand's options; `options` must outlive the parse.
-void AddDesignOptions(CLI::App& command, DesignOptions& options);
 
 // Runs a parsed design command; gives the exit status.
 int RunDesignCommand(const DesignOptions& options, const CommandStreams& io);

@@ -5,7 +5,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
-#include "cli/parse_messages.h"
 #include "cli/sweep_options.h"
 #include "cli/value_options.h"
 #include "engine/response_csv.h"
@@ -16,12 +15,6 @@
 #include "engine/step_response.h"
 
 namespace {
-
-void AddStageOptions(CLI::App& command, CurveOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
-  AddGbwOption(command, o.Gbw);
-}
 
 // A stage whose curves can be drawn, with its parts and op-amp.
 struct CurveStage {
@@ -78,25 +71,6 @@ void WriteFiguresJson(const CurveStage& stage, const CommandStreams& io) {
 }
 
 }  // namespace
-
-void AddResponseOptions(CLI::App& command, CurveOptions& o) {
-  AddStageOptions(command, o);
-  command.add_option("--from", o.From, "開始周波数 [Hz] (既定 fo/100)");
-  command.add_option("--to", o.To, "終了周波数 [Hz] (既定 100·fo)");
-  command.add_option("--points", o.Points, "点数 (既定 201、対数間隔)")
-      ->check(WholeNumberBetween(1, 1000000));
-  AddJsonFlag(command, o.Json);
-}
-
-void AddStepOptions(CLI::App& command, CurveOptions& o) {
-  AddStageOptions(command, o);
-  command.add_option("--until", o.Until, "終了時刻 [s] (既定 0.1 % に収まるまで)");
-  command.add_option("--points", o.Points, "点数 (既定 1001、等間隔)")
-      ->check(WholeNumberBetween(1, 1000000));
-  AddJsonFlag(command, o.Json);
-}
-
-void AddNetlistOptions(CLI::App& command, CurveOptions& o) { AddStageOptions(command, o); }
 
 int RunResponseCommand(const CurveOptions& o, const CommandStreams& io) {
   int status = kExitUsage;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "cli/command_support.h"
@@ -15,10 +14,6 @@ struct CurveOptions {
   int Points = 0;  // 0: the default count
   bool Json = false;
 };
-
-void AddResponseOptions(CLI::App& command, CurveOptions& options);
-void AddStepOptions(CLI::App& command, CurveOptions& options);
-void AddNetlistOptions(CLI::App& command, CurveOptions& options);
 
 int RunResponseCommand(const CurveOptions& options, const CommandStreams& io);
 int RunStepCommand(const CurveOptions& options, const CommandStreams& io);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "cli/command_options.h"
+
 namespace {
 
 constexpr std::array<Subcommand, 10> kSubcommands = {{
