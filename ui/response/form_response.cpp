@@ -20,6 +20,7 @@
 #include "ui/response/response_curve_pages.h"
 #include "ui/response/response_saving.h"
 #include "ui/response/response_stage.h"
+#include "ui/response/save_as.h"
 #include "ui/response/sensitivity_page.h"
 #include "ui/response/spread_page.h"
 
@@ -253,25 +254,12 @@ TResponsePage* TFormResponse::CurrentPage() const {
   return qobject_cast<TResponsePage*>(Tabs->currentWidget());
 }
 
-template <typename Save>
-void TFormResponse::SaveAs(const QString& caption, const QString& suggestedName,
-                           const QString& filter, Save save) {
-  if (!services_.ChooseSaveFileName) return;
-  const QString fileName = services_.ChooseSaveFileName(this, caption, suggestedName, filter);
-  if (fileName.isEmpty()) return;
-  const QString failure = save(fileName);
-  if (!failure.isEmpty() && services_.Warn) {
-    services_.Warn(this, QStringLiteral("ファイルを保存できませんでした。\n") + fileName +
-                             QStringLiteral("\n") + failure);
-  }
-}
-
 void TFormResponse::SaveCsv() {
   TResponsePage* page = CurrentPage();
   if (page == nullptr) return;
   const std::string csv = page->CsvText();
   if (csv.empty()) return;
-  SaveAs(QStringLiteral("CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
+  SaveAs(this, services_, QStringLiteral("CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
          QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(csv));
          });
@@ -281,8 +269,8 @@ void TFormResponse::SavePng() {
   TResponsePage* page = CurrentPage();
   if (page == nullptr) return;
   const QImage picture = page->Picture();
-  SaveAs(QStringLiteral("グラフを PNG で保存"), page->FileStem() + QStringLiteral(".png"),
-         QStringLiteral("PNG (*.png)"),
+  SaveAs(this, services_, QStringLiteral("グラフを PNG で保存"),
+         page->FileStem() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"),
          [&](const QString& name) { return SavePngImage(name, picture); });
 }
 
@@ -291,7 +279,7 @@ void TFormResponse::SaveNetlist() {
   if (!netlist) return;
   const QString stem =
       input_.Kind == FilterKind::LowPass ? QStringLiteral("lpf") : QStringLiteral("hpf");
-  SaveAs(QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
+  SaveAs(this, services_, QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
          QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(*netlist));
          });

@@ -64,11 +64,6 @@ class TFormResponse : public QWidget, public TResponseWindow {
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
-  // Asks for a name and writes through save (which gives the reason of a failure, or nothing);
-  // a failure is shown in the program's message box.
-  template <typename Save>
-  void SaveAs(const QString& caption, const QString& suggestedName, const QString& filter,
-              Save save);
 
   TResponseServices services_;
   TResponseInput input_;

@@ -23,6 +23,7 @@
 #include "ui/response/part_search_page.h"
 #include "ui/response/response_saving.h"
 #include "ui/response/response_stage.h"
+#include "ui/response/save_as.h"
 
 namespace {
 
@@ -314,36 +315,23 @@ TCascadeCurvePage* TFormCascade::CurrentPage() const {
   return qobject_cast<TCascadeCurvePage*>(Tabs->currentWidget());
 }
 
-template <typename Save>
-void TFormCascade::SaveAs(const QString& caption, const QString& suggestedName,
-                          const QString& filter, Save save) {
-  if (!services_.ChooseSaveFileName) return;
-  const QString fileName = services_.ChooseSaveFileName(this, caption, suggestedName, filter);
-  if (fileName.isEmpty()) return;
-  const QString failure = save(fileName);
-  if (!failure.isEmpty() && services_.Warn) {
-    services_.Warn(this, QStringLiteral("ファイルを保存できませんでした。\n") + fileName +
-                             QStringLiteral("\n") + failure);
-  }
-}
-
 void TFormCascade::SaveCsv() {
   TCascadeCurvePage* page = CurrentPage();
   if (page == nullptr) return;
   const std::string csv = page->CurveCsv();
   if (csv.empty()) return;
-  SaveAs(QStringLiteral("曲線を CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
-         QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
-           return SaveFileContents(name, QByteArray::fromStdString(csv));
-         });
+  SaveAs(
+      this, services_, QStringLiteral("曲線を CSV で保存"),
+      page->FileStem() + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"),
+      [&](const QString& name) { return SaveFileContents(name, QByteArray::fromStdString(csv)); });
 }
 
 void TFormCascade::SavePng() {
   TCascadeCurvePage* page = CurrentPage();
   if (page == nullptr || !result_) return;
   const QImage picture = page->Picture();
-  SaveAs(QStringLiteral("グラフを PNG で保存"), page->FileStem() + QStringLiteral(".png"),
-         QStringLiteral("PNG (*.png)"),
+  SaveAs(this, services_, QStringLiteral("グラフを PNG で保存"),
+         page->FileStem() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"),
          [&](const QString& name) { return SavePngImage(name, picture); });
 }
 
@@ -355,7 +343,7 @@ void TFormCascade::SaveNetlist() {
   if (!netlist) return;
   const QString stem = r.Entry.Request.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
                                                                    : QStringLiteral("cascade_hpf");
-  SaveAs(QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
+  SaveAs(this, services_, QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
          QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(*netlist));
          });

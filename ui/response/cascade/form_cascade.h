@@ -75,9 +75,6 @@ class TFormCascade : public QWidget {
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
-  template <typename Save>
-  void SaveAs(const QString& caption, const QString& suggestedName, const QString& filter,
-              Save save);
 
   TResponseServices services_;
   TBackgroundRun* run_ = nullptr;
