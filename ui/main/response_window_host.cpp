@@ -35,6 +35,7 @@ struct THost {
   QPointer<QWidget> Cascade;  // the cascade window, null until first opened
   bool CascadePlaced = false;
   TSaveFileNameHook SaveFileNameHook;
+  TSaveFileNameHook OpenFileNameHook;
 };
 
 THost& Host() {
@@ -81,6 +82,12 @@ QString ChooseSaveFileName(QWidget* window, const QString& caption, const QStrin
                            const QString& filter) {
   if (Host().SaveFileNameHook) return Host().SaveFileNameHook(suggestedName);
   return QFileDialog::getSaveFileName(window, caption, suggestedName, filter);
+}
+
+QString ChooseOpenFileName(QWidget* window, const QString& caption, const QString& suggestedName,
+                           const QString& filter) {
+  if (Host().OpenFileNameHook) return Host().OpenFileNameHook(suggestedName);
+  return QFileDialog::getOpenFileName(window, caption, suggestedName, filter);
 }
 
 // Beside the main window's frame on the right (on the left when there is no room), top edges
@@ -153,6 +160,7 @@ TResponseServices MakeServices() {
   TResponseServices services;
   services.Warn = Warn;
   services.ChooseSaveFileName = ChooseSaveFileName;
+  services.ChooseOpenFileName = ChooseOpenFileName;
   services.ApplyParts = ApplyParts;
   services.PrintText = PrintPlainText;
   services.CopyText = CopyPlainText;
@@ -254,3 +262,4 @@ TResponseInput CurrentResponseInput() {
 }
 
 void SetSaveFileNameHook(TSaveFileNameHook hook) { Host().SaveFileNameHook = std::move(hook); }
+void SetOpenFileNameHook(TSaveFileNameHook hook) { Host().OpenFileNameHook = std::move(hook); }

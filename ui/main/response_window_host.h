@@ -42,3 +42,5 @@ QStringList ResponseModuleCandidates();
 // brings the dialog back.
 using TSaveFileNameHook = std::function<QString(const QString& suggestedName)>;
 void SetSaveFileNameHook(TSaveFileNameHook hook);
+// Chooses the file to open instead of the file dialog (for tests), in the same way.
+void SetOpenFileNameHook(TSaveFileNameHook hook);

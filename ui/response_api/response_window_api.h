@@ -47,6 +47,10 @@ struct TResponseServices {
   std::function<QString(QWidget* window, const QString& caption, const QString& suggestedName,
                         const QString& filter)>
       ChooseSaveFileName;
+  // The name of a file to open, as the user chooses it; empty when the user cancels.
+  std::function<QString(QWidget* window, const QString& caption, const QString& suggestedName,
+                        const QString& filter)>
+      ChooseOpenFileName;
   // Writes the parts into the main window's component fields (R3 and R4 only for a form with
   // gain resistors) and runs the analysis command there, as its button does. Refused with a
   // warning over the given window, and nothing written, when the main window would not analyse
@@ -80,5 +84,5 @@ class TResponseModule {
   virtual QWidget* MakeCascadeWindow(QWidget* owner, const TResponseServices& services) = 0;
 };
 
-#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.2"
+#define CORVANE_RESPONSE_MODULE_IID "org.corvane.ResponseModule/1.3"
 Q_DECLARE_INTERFACE(TResponseModule, CORVANE_RESPONSE_MODULE_IID)
