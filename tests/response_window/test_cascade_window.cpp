@@ -28,12 +28,15 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXYSeries>
 
 #include "engine/cascade/cascade_design.h"
 #include "engine/cascade/cascade_figures.h"
 #include "engine/cascade/cascade_gbw.h"
+#include "engine/cascade/cascade_json.h"
 #include "engine/cascade/cascade_netlist.h"
 #include "engine/cascade/cascade_problem_text.h"
+#include "engine/cascade/cascade_settings.h"
 #include "engine/cascade/cascade_spread.h"
 #include "engine/cascade/cascade_transfer.h"
 #include "engine/cascade/minimum_order.h"
@@ -148,6 +151,87 @@ const TDesignCase kDesigns[] = {
      ChebyshevCutoff::RippleEdge, "3k", 3e3},
 };
 
+// What the window shows that opening a file may change: every entry, the stage and figures
+// tables, the convention line and the points of every curve.
+struct TWindowState {
+  QStringList Texts;
+  QList<QList<QPointF>> Curves;
+};
+
+TWindowState WindowState() {
+  TWindowState state;
+  for (const auto* edit : Cascade()->findChildren<QLineEdit*>()) {
+    state.Texts << edit->objectName() + QStringLiteral("=") + edit->text();
+  }
+  for (const auto* list : Cascade()->findChildren<QComboBox*>()) {
+    state.Texts << list->objectName() + QStringLiteral("=") + list->currentText();
+  }
+  for (const auto* button : Cascade()->findChildren<QAbstractButton*>()) {
+    if (button->isCheckable()) {
+      state.Texts << button->objectName() +
+                         (button->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"));
+    }
+  }
+  for (const char* name : {"TableStages", "TableCascadeFigures"}) {
+    const auto* table = Find<QTableWidget>(name);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* cell = table->item(row, column);
+        state.Texts << (cell != nullptr ? cell->text() : QString());
+      }
+    }
+  }
+  state.Texts << Find<QLabel>("LabelConvention")->text();
+  for (const auto* view : Cascade()->findChildren<QChartView*>()) {
+    for (QAbstractSeries* series : view->chart()->series()) {
+      if (const auto* curve = qobject_cast<const QXYSeries*>(series)) {
+        state.Curves << curve->points();
+      }
+    }
+  }
+  return state;
+}
+
+bool WriteFile(const QString& name, const QByteArray& contents) {
+  QFile file(name);
+  return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// A design file as the engine writes it for the settings.
+QByteArray DesignFile(CascadeSettings settings) {
+  const CascadeDesign design = DesignFromSettings(settings);
+  return QByteArray::fromStdString(CascadeDesignFileText(settings, design));
+}
+
+// A design the window does not show at opening: a Bessel high-pass of order 5 with a 1 MHz op-amp,
+// E48 resistors and unrounded capacitors.
+CascadeSettings OtherSettings() {
+  CascadeSettings s;
+  s.Design.Kind = FilterKind::HighPass;
+  s.Design.Prototype.Response = CascadeResponse::Bessel;
+  s.Design.Prototype.Order = 5;
+  s.Design.FcHz = 2.2e3;
+  s.Design.H = 2;
+  s.Design.ReferenceZ = 4.7e3;
+  s.Design.ESeriesR = 48;
+  s.Design.ESeriesC = 0;
+  s.GbwHz = 1e6;
+  return s;
+}
+
+void ExpectSameStages(const std::vector<CascadeStage>& a, const std::vector<CascadeStage>& b) {
+  QCOMPARE(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    QCOMPARE(a[i].Order, b[i].Order);
+    QCOMPARE(a[i].Target.Fo, b[i].Target.Fo);
+    QCOMPARE(a[i].Parts.R1, b[i].Parts.R1);
+    QCOMPARE(a[i].Parts.R2, b[i].Parts.R2);
+    QCOMPARE(a[i].Parts.C1, b[i].Parts.C1);
+    QCOMPARE(a[i].Parts.C2, b[i].Parts.C2);
+    QCOMPARE(a[i].Result.Fo, b[i].Result.Fo);
+  }
+}
+
 }  // namespace
 
 class TCascadeWindowTest : public TMainWindowTest {
@@ -156,6 +240,7 @@ class TCascadeWindowTest : public TMainWindowTest {
  private slots:
   void cleanup() {
     SetSaveFileNameHook({});
+    SetOpenFileNameHook({});
     SetPrintDialogStep({});
     TMainWindowTest::cleanup();
   }
@@ -444,6 +529,167 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(Recorder->Boxes.front().Text.startsWith(
         QStringLiteral("ファイルを保存できませんでした。\n") + chosen));
     QVERIFY(!QFile::exists(chosen));
+  }
+
+  // 設計を保存 writes the engine's design file for the entries (the stop band's order and the
+  // op-amp included), which reads back to the same request and stages; a save into a folder that
+  // does not exist is reported and leaves nothing behind; without a design there is nothing to
+  // save.
+  void designSavedReadsBack() {
+    ShowCascadeWindow();
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(static_cast<int>(CascadeResponse::Chebyshev));
+    Find<QRadioButton>("RadioHpf")->setChecked(true);
+    Find<QRadioButton>("RadioStopBand")->setChecked(true);
+    Type("EditFc", QStringLiteral("2k"));
+    Type("EditFs", QStringLiteral("500"));
+    Type("EditAs", QStringLiteral("30"));
+    Type("EditRipple", QStringLiteral("0.25"));
+    Type("EditGbw", QStringLiteral("10M"));
+    QVERIFY(Calculate());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString chosen = dir.filePath(QStringLiteral("design.json"));
+    QString suggested;
+    SetSaveFileNameHook([&](const QString& name) {
+      suggested = name;
+      return chosen;
+    });
+    auto* save = Find<QPushButton>("ButtonSaveDesign");
+    QCOMPARE(save->text(), QStringLiteral("設計を保存…"));
+    Click(save);
+    QCOMPARE(suggested, QStringLiteral("cascade.json"));
+    QVERIFY(Recorder->Boxes.empty());
+
+    CascadeSettings expected;
+    expected.Design.Kind = FilterKind::HighPass;
+    expected.Design.Prototype.Response = CascadeResponse::Chebyshev;
+    expected.Design.Prototype.RippleDb = 0.25;
+    expected.Design.FcHz = 2e3;
+    expected.FsHz = 500;
+    expected.AttenuationDb = 30;
+    expected.GbwHz = 10e6;
+    const QString text = ReadText(chosen);
+    QCOMPARE(text, QString::fromUtf8(DesignFile(expected)));
+    const CascadeFileRead read = ReadCascadeDesignFile(text.toStdString());
+    QVERIFY(!read.Problem);
+    QCOMPARE(read.Settings.FsHz, 500.0);
+    QCOMPARE(read.Settings.GbwHz, 10e6);
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(),
+             static_cast<int>(read.Design.Stages.size()));
+    ExpectSameStages(read.Design.Stages, DesignFromSettings(expected).Stages);
+
+    chosen = dir.filePath(QStringLiteral("missing/design.json"));
+    Click(save);
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    QVERIFY(Recorder->Boxes.front().Text.startsWith(
+        QStringLiteral("ファイルを保存できませんでした。\n") + chosen));
+    QVERIFY(!QFile::exists(chosen));
+
+    Type("EditFc", QStringLiteral("abc"));
+    QVERIFY(Calculate());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(Find<QPushButton>("ButtonOpenDesign")->isEnabled());
+  }
+
+  // 設計を開く puts the file's request into the entries and designs again from it: the stage
+  // table is the engine's design of that request, and 定数計算 on the entries as they now stand
+  // gives the same table.
+  void openedDesignTakesItsRequest() {
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("other.json"));
+    const CascadeSettings settings = OtherSettings();
+    QVERIFY(WriteFile(name, DesignFile(settings)));
+    SetOpenFileNameHook([&](const QString&) { return name; });
+    auto* open = Find<QPushButton>("ButtonOpenDesign");
+    QCOMPARE(open->text(), QStringLiteral("設計を開く…"));
+    Click(open);
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join('\n')));
+
+    QVERIFY(Find<QRadioButton>("RadioHpf")->isChecked());
+    QCOMPARE(Find<QComboBox>("ComboResponse")->currentIndex(),
+             static_cast<int>(CascadeResponse::Bessel));
+    QVERIFY(Find<QRadioButton>("RadioOrder")->isChecked());
+    QCOMPARE(Find<QSpinBox>("SpinOrder")->value(), 5);
+    QCOMPARE(Find<QLineEdit>("EditFc")->text(), QStringLiteral("2.2k"));
+    QCOMPARE(Find<QLineEdit>("EditH")->text(), QStringLiteral("2"));
+    QCOMPARE(Find<QLineEdit>("EditZ")->text(), QStringLiteral("4.7k"));
+    QCOMPARE(Find<QComboBox>("ComboER")->currentText(), QStringLiteral("48"));
+    QCOMPARE(Find<QComboBox>("ComboEC")->currentText(), QStringLiteral("∞"));
+    QCOMPARE(Find<QLineEdit>("EditGbw")->text(), QStringLiteral("1M"));
+
+    CascadeSettings engine = settings;
+    const CascadeDesign design = DesignFromSettings(engine);
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), static_cast<int>(design.Stages.size()));
+    for (int row = 0; row < static_cast<int>(design.Stages.size()); ++row) {
+      const CascadeStage& stage = design.Stages[static_cast<std::size_t>(row)];
+      QCOMPARE(StageCell(row, ColumnTargetFo), Eng(stage.Target.Fo, "Hz"));
+      QCOMPARE(StageCell(row, ColumnR1), Eng(stage.Parts.R1, "Ω"));
+      QCOMPARE(StageCell(row, ColumnR1 + 4), Eng(stage.Parts.C1, "F"));
+    }
+    const TWindowState opened = WindowState();
+    QVERIFY(Calculate());
+    QCOMPARE(WindowState().Texts, opened.Texts);
+  }
+
+  // Files that are no design this program reads: each is named in a warning with its reason,
+  // and the entries, the tables and the curves stay as they were.
+  void badDesignFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("contents");  // empty: no file at all
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = DesignFile(OtherSettings());
+    auto replaced = [&](const char* from, const char* to) {
+      QByteArray text = good;
+      return text.replace(from, to);
+    };
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("ファイルを読めません");
+    QTest::newRow("malformed json")
+        << good.left(good.size() / 2) << QStringLiteral("JSON として読めないファイルです");
+    QTest::newRow("another format") << replaced("corvane-cascade", "corvane-stage")
+                                    << QStringLiteral("多段フィルタの設計ファイルではありません");
+    QTest::newRow("later version") << replaced("\"version\":1", "\"version\":2")
+                                   << QStringLiteral("この版では読めない設計ファイルです");
+    QTest::newRow("unknown response")
+        << replaced("\"bessel\"", "\"elliptic\"")
+        << QStringLiteral("設計ファイルの \"response\" の値が正しくありません");
+    QTest::newRow("series out of range")
+        << replaced("\"eseries_r\":48", "\"eseries_r\":7")
+        << QString::fromStdString(CascadeProblemText(CascadeProblem::SeriesInvalid));
+    QTest::newRow("fc out of range")
+        << replaced("\"fc\":2200", "\"fc\":-2200")
+        << QString::fromStdString(CascadeProblemText(CascadeProblem::CutoffInvalid));
+    QByteArray large = good;
+    large.insert(1, QByteArray(static_cast<qsizetype>(kMostCascadeFileBytes), ' '));
+    QTest::newRow("too large") << large << QStringLiteral("ファイルが大き過ぎます (1 MiB まで)");
+  }
+  void badDesignFilesAreRefused() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    ShowCascadeWindow();
+    Find<QRadioButton>("RadioHpf")->setChecked(true);
+    Find<QSpinBox>("SpinOrder")->setValue(6);
+    QVERIFY(Calculate());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("bad.json"));
+    if (!contents.isEmpty()) QVERIFY(WriteFile(name, contents));
+    SetOpenFileNameHook([&](const QString&) { return name; });
+    const TWindowState before = WindowState();
+
+    Click(Find<QPushButton>("ButtonOpenDesign"));
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QCOMPARE(Recorder->Boxes.size(), std::size_t{1});
+    const QString shown = Recorder->Boxes.front().Text;
+    QVERIFY2(shown.startsWith(QStringLiteral("設計ファイルを開けませんでした。\n") + name +
+                              QStringLiteral("\n") + reason),
+             qPrintable(shown));
+    const TWindowState after = WindowState();
+    QCOMPARE(after.Texts, before.Texts);
+    QVERIFY(!before.Curves.isEmpty());
+    QVERIFY(after.Curves == before.Curves);
   }
 
   // The needed GBW of the design shown, with the stage that sets it.

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "engine/eng_value.h"
+#include "engine/number_text.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ double ReadNumber(const QLineEdit* edit) {
 std::int32_t ReadSeries(const QComboBox* list) {
   const QString text = list->currentText();
   return text == QStringLiteral("∞") ? 0 : text.toInt();
+}
+
+// Hertz and ohms with the fewest decimals of engineering text that read back to the same value
+// ("4.7k"); other numbers in plain decimals ("0.5", "40").
+QString ExactText(double value, bool prefixed) {
+  if (prefixed) {
+    for (std::int32_t decimals = 0; decimals <= 17; ++decimals) {
+      const std::u16string text = EngValueText(value, decimals);
+      if (ParseEngValue(text) == value) return QString::fromStdU16String(text);
+    }
+  }
+  return QString::fromStdString(ShortestNumberText(value));
 }
 
 QComboBox* MakeSeriesList(const char* name, const char* choice, const QString& hint) {
@@ -194,4 +207,34 @@ TCascadeEntry TCascadeRequestPanel::Read(QString& problem) const {
     }
   }
   return entry;
+}
+
+void TCascadeRequestPanel::ShowEntry(const TCascadeEntry& entry) {
+  const CascadeRequest& r = entry.Request;
+  (r.Kind == FilterKind::HighPass ? RadioHpf : RadioLpf)->setChecked(true);
+  for (std::size_t i = 0; i < kResponses.size(); ++i) {
+    if (kResponses[i] == r.Prototype.Response) ComboResponse->setCurrentIndex(static_cast<int>(i));
+  }
+  SpinOrder->setValue(r.Prototype.Order);
+  (entry.FromStopBand ? RadioStopBand : RadioOrder)->setChecked(true);
+  if (entry.FromStopBand) {
+    EditFs->setText(ExactText(entry.FsHz, true));
+    EditAs->setText(ExactText(entry.AttenuationDb, false));
+  }
+  if (r.Prototype.Response == CascadeResponse::Chebyshev) {
+    EditRipple->setText(ExactText(r.Prototype.RippleDb, false));
+    ComboCutoff->setCurrentIndex(r.Prototype.Cutoff == ChebyshevCutoff::RippleEdge ? 0 : 1);
+  }
+  EditFc->setText(ExactText(r.FcHz, true));
+  EditH->setText(ExactText(r.H, false));
+  EditZ->setText(ExactText(r.ReferenceZ, true));
+  auto showSeries = [](QComboBox* list, std::int32_t series) {
+    list->setCurrentText(series == 0 ? QStringLiteral("∞") : QString::number(series));
+  };
+  showSeries(ComboER, r.ESeriesR);
+  showSeries(ComboEC, r.ESeriesC);
+  CheckEqual->setChecked(r.EqualComponents);
+  CheckBest->setChecked(r.BestPartSet);
+  EditGbw->setText(entry.OpAmp.IsIdeal() ? QString() : ExactText(entry.OpAmp.GbwHz, true));
+  UpdateEnabled();
 }

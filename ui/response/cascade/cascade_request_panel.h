@@ -23,6 +23,9 @@ class TCascadeRequestPanel : public QWidget {
   // The entries as they stand. Text that is no number reads as NaN, which the design refuses;
   // a GBW that is no positive number is a problem of its own (empty: the ideal op-amp).
   TCascadeEntry Read(QString& problem) const;
+  // Puts a request into the entries, each number as text that reads back to the same value
+  // (an opened design file's request). Entries the request does not use keep their text.
+  void ShowEntry(const TCascadeEntry& entry);
 
   QRadioButton* RadioLpf = nullptr;
   QRadioButton* RadioHpf = nullptr;

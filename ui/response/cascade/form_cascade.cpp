@@ -15,6 +15,7 @@
 #include "ui/response/busy_row.h"
 #include "ui/response/cascade/cascade_aid_pages.h"
 #include "ui/response/cascade/cascade_curve_pages.h"
+#include "ui/response/cascade/cascade_design_file.h"
 #include "ui/response/cascade/cascade_figures_table.h"
 #include "ui/response/cascade/cascade_report.h"
 #include "ui/response/cascade/cascade_request_panel.h"
@@ -102,6 +103,11 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
                              QStringLiteral("表示中のグラフを PNG で保存します"));
   ButtonSaveNetlist = MakeButton("ButtonSaveNetlist", QStringLiteral("ネットリスト保存"),
                                  QStringLiteral("全段の回路を SPICE ネットリストで保存します"));
+  ButtonSaveDesign =
+      MakeButton("ButtonSaveDesign", QStringLiteral("設計を保存…"),
+                 QStringLiteral("設計の条件と各段を JSON の設計ファイルで保存します"));
+  ButtonOpenDesign = MakeButton("ButtonOpenDesign", QStringLiteral("設計を開く…"),
+                                QStringLiteral("設計ファイルの条件を読み込んで設計し直します"));
   auto* buttons = new QGridLayout;
   buttons->addWidget(ButtonReset, 0, 0);
   buttons->addWidget(ButtonSaveNetlist, 0, 1);
@@ -109,6 +115,8 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   buttons->addWidget(ButtonSavePng, 1, 1);
   buttons->addWidget(ButtonCopy, 2, 0);
   buttons->addWidget(ButtonPrint, 2, 1);
+  buttons->addWidget(ButtonOpenDesign, 3, 0);
+  buttons->addWidget(ButtonSaveDesign, 3, 1);
 
   auto* side = new QVBoxLayout;
   side->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +175,8 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   connect(ButtonSaveCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
   connect(ButtonSavePng, &QPushButton::clicked, this, [this] { SavePng(); });
   connect(ButtonSaveNetlist, &QPushButton::clicked, this, [this] { SaveNetlist(); });
+  connect(ButtonSaveDesign, &QPushButton::clicked, this, [this] { SaveDesign(); });
+  connect(ButtonOpenDesign, &QPushButton::clicked, this, [this] { OpenDesign(); });
 
   resize(kClientWidth, kClientHeight);
   Redraw();
@@ -201,8 +211,8 @@ void TFormCascade::Show(const TCascadeOutcome& outcome) {
 }
 
 void TFormCascade::Redraw() {
-  for (QPushButton* button :
-       {ButtonReset, ButtonCopy, ButtonPrint, ButtonSaveCsv, ButtonSavePng, ButtonSaveNetlist}) {
+  for (QPushButton* button : {ButtonReset, ButtonCopy, ButtonPrint, ButtonSaveCsv, ButtonSavePng,
+                              ButtonSaveNetlist, ButtonSaveDesign}) {
     button->setEnabled(result_.has_value());
   }
   if (!result_) {
@@ -347,4 +357,52 @@ void TFormCascade::SaveNetlist() {
          QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(*netlist));
          });
+}
+
+void TFormCascade::SaveDesign() {
+  if (!result_) return;
+  const QByteArray contents = CascadeDesignFileBytes(*result_);
+  SaveAs(this, services_, QStringLiteral("設計を保存"), QStringLiteral("cascade.json"),
+         QStringLiteral("JSON (*.json)"),
+         [&](const QString& name) { return SaveFileContents(name, contents); });
+}
+
+void TFormCascade::OpenDesign() {
+  if (!services_.ChooseOpenFileName) return;
+  const QString fileName =
+      services_.ChooseOpenFileName(this, QStringLiteral("設計を開く"),
+                                   QStringLiteral("cascade.json"), QStringLiteral("JSON (*.json)"));
+  if (fileName.isEmpty()) return;
+  // The file's design is shown only when it is taken; until then the window shows what it did.
+  struct TOpened {
+    std::optional<TCascadeEntry> Entry;
+    TCascadeOutcome Outcome;
+    QString Problem;
+  };
+  const QString status = Busy->LabelStatus->text();
+  Busy->SetStatus(QStringLiteral("計算中…"));
+  run_->Start<TOpened>(
+      [fileName](const std::atomic<bool>&) {
+        TOpened opened;
+        TCascadeFileOpening file = ReadCascadeFile(fileName);
+        opened.Problem = file.Problem;
+        if (file.Entry) {
+          opened.Outcome = ComputeCascade(*file.Entry);
+          opened.Problem = opened.Outcome.Problem;
+          if (opened.Problem.isEmpty()) opened.Entry = file.Entry;
+        }
+        return opened;
+      },
+      [this, fileName, status](const TOpened& opened) {
+        if (!opened.Entry) {
+          Busy->SetStatus(status);
+          if (services_.Warn) {
+            services_.Warn(this, QStringLiteral("設計ファイルを開けませんでした。\n") + fileName +
+                                     QStringLiteral("\n") + opened.Problem);
+          }
+          return;
+        }
+        Request->ShowEntry(*opened.Entry);
+        Show(opened.Outcome);
+      });
 }

@@ -55,6 +55,8 @@ class TFormCascade : public QWidget {
   QPushButton* ButtonSaveCsv = nullptr;
   QPushButton* ButtonSavePng = nullptr;
   QPushButton* ButtonSaveNetlist = nullptr;
+  QPushButton* ButtonSaveDesign = nullptr;
+  QPushButton* ButtonOpenDesign = nullptr;
 
  signals:
   // A design has been shown, or refused (for tests and for pages that follow the design).
@@ -75,6 +77,10 @@ class TFormCascade : public QWidget {
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
+  void SaveDesign();
+  // Reads a design file off the window's thread and designs again from its request; a refused
+  // file is named in a warning and leaves the window as it was.
+  void OpenDesign();
 
   TResponseServices services_;
   TBackgroundRun* run_ = nullptr;

@@ -1,0 +1,78 @@
+#include "ui/response/cascade/cascade_design_file.h"
+
+#include <QFile>
+#include <string_view>
+
+#include "engine/cascade/cascade_json.h"
+
+namespace {
+
+QString ProblemText(CascadeFileProblem problem) {
+  CascadeFileRead read;
+  read.Problem = problem;
+  return QString::fromStdString(CascadeFileProblemText(read));
+}
+
+}  // namespace
+
+CascadeSettings SettingsOfEntry(const TCascadeEntry& entry) {
+  CascadeSettings settings;
+  settings.Design = entry.Request;
+  settings.GbwHz = entry.OpAmp.IsIdeal() ? kNoValue : entry.OpAmp.GbwHz;
+  if (entry.FromStopBand) {
+    settings.FsHz = entry.FsHz;
+    settings.AttenuationDb = entry.AttenuationDb;
+  }
+  return settings;
+}
+
+TCascadeEntry EntryOfSettings(const CascadeSettings& settings) {
+  TCascadeEntry entry;
+  entry.Request = settings.Design;
+  entry.FromStopBand = HasStopBand(settings);
+  if (entry.FromStopBand) {
+    entry.FsHz = settings.FsHz;
+    entry.AttenuationDb = settings.AttenuationDb;
+  }
+  entry.OpAmp = CascadeOpAmp(settings);
+  return entry;
+}
+
+QByteArray CascadeDesignFileBytes(const TCascadeResult& result) {
+  return QByteArray::fromStdString(
+      CascadeDesignFileText(SettingsOfEntry(result.Entry), result.Design));
+}
+
+TCascadeFileOpening ReadCascadeFile(const QString& fileName) {
+  TCascadeFileOpening opening;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    opening.Problem =
+        QStringLiteral("ファイルを読めません (") + file.errorString() + QStringLiteral(")");
+    return opening;
+  }
+  // The size on disk first, then what is read: a file may grow, or have no size of its own.
+  constexpr auto kMost = static_cast<qint64>(kMostCascadeFileBytes);
+  if (file.size() > kMost) {
+    opening.Problem = ProblemText(CascadeFileProblem::TooLarge);
+    return opening;
+  }
+  const QByteArray bytes = file.read(kMost + 1);
+  if (bytes.size() > kMost) {
+    opening.Problem = ProblemText(CascadeFileProblem::TooLarge);
+    return opening;
+  }
+  if (file.error() != QFileDevice::NoError) {
+    opening.Problem =
+        QStringLiteral("ファイルを読めません (") + file.errorString() + QStringLiteral(")");
+    return opening;
+  }
+  const CascadeFileRead read = ReadCascadeDesignFile(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (read.Problem) {
+    opening.Problem = QString::fromStdString(CascadeFileProblemText(read));
+    return opening;
+  }
+  opening.Entry = EntryOfSettings(read.Settings);
+  return opening;
+}
