@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The help window under a real window manager: an X server (Xvfb) and openbox of the test's own,
-# the program's windows opened by tests/system/help_owner_probe, worked with xdotool and read with
-# xprop and xwininfo:
+# the program's windows opened by tests/system/main_window_probe, worked with xdotool and read
+# with xprop and xwininfo:
 #   help_owner_test.sh PROBE
 # Checks that the help window, opened by a click on "Help", is transient for the main window, has
 # no taskbar entry, keeps its normal sizeable frame, stays in front of the main window when the

@@ -168,3 +168,16 @@ geometry() {
     /^ *Width/ {w = $2} /^ *Height/ {h = $2}
     END {print x + 0, y + 0, w + 0, h + 0}'
 }
+
+# The frame the window manager put around a window: left right top bottom, or nothing yet.
+frame_extents() {
+  xp -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | awk -F'=' '/CARDINAL/ {gsub(",", " ", $2); print $2}'
+}
+
+# The work area of the first desktop: x y width height (the screen without a window manager).
+work_area() {
+  xp -root _NET_WORKAREA 2>/dev/null | awk -F'=' '/CARDINAL/ {
+    split($2, v, ","); print v[1] + 0, v[2] + 0, v[3] + 0, v[4] + 0; found = 1}
+    END {if (!found) exit 1}' ||
+    xw -root | awk -F: '/^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print 0, 0, w + 0, h + 0}'
+}
