@@ -1,45 +1,27 @@
 #include "ui/common/x11_owner_hints.h"
 
-#if defined(CORVANE_X11_HINTS)
-#include <xcb/xcb.h>
-#endif
-
-#include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #if defined(CORVANE_X11_HINTS)
 
+#include "ui/common/x11_connection.h"
+
 namespace {
-
-// xcb hands out its replies from malloc.
-template <typename Reply>
-using TReply = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  const TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                              &std::free);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 // Adds one state to _NET_WM_STATE of a window that is not mapped, keeping the states already
 // there (Qt merges its own into the list when it maps the window).
 void AddNetWmState(xcb_connection_t* connection, xcb_window_t window, const char* stateName) {
-  const xcb_atom_t property = InternAtom(connection, "_NET_WM_STATE");
-  const xcb_atom_t state = InternAtom(connection, stateName);
+  const xcb_atom_t property = InternX11Atom(connection, "_NET_WM_STATE");
+  const xcb_atom_t state = InternX11Atom(connection, stateName);
   if (property == XCB_ATOM_NONE || state == XCB_ATOM_NONE) {
     return;
   }
   const xcb_get_property_cookie_t cookie =
       xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
-  const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr),
-                                               &std::free);
+  const TX11Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(connection, cookie, nullptr), &std::free);
   std::vector<xcb_atom_t> states;
   if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
     const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -56,14 +38,11 @@ void AddNetWmState(xcb_connection_t* connection, xcb_window_t window, const char
 }  // namespace
 
 TX11OwnerHints::TX11OwnerHints(QWidget* window, const QWidget* owner) {
-  // Only the xcb platform puts the windows on the X connection (the offscreen one may hold one
-  // too, for OpenGL).
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr || owner == nullptr ||
-      QGuiApplication::platformName() != QLatin1String("xcb")) {
+  xcb_connection_t* connection = QtX11Connection();
+  if (connection == nullptr || owner == nullptr) {
     return;
   }
-  connection_ = x11->connection();
+  connection_ = connection;
   window_ = static_cast<xcb_window_t>(window->winId());
   owner_ = static_cast<xcb_window_t>(owner->window()->winId());
   AddNetWmState(connection_, window_, "_NET_WM_STATE_SKIP_TASKBAR");
