@@ -21,6 +21,7 @@
 
 #include "engine/calc_state.h"
 #include "tests/support/window_test_support.h"
+#include "ui/common/x11_frame_extents.h"
 #include "ui/main/form_help.h"
 #include "ui/main/form_main.h"
 #include "ui/main/main_view.h"
@@ -350,6 +351,63 @@ class TestFormMain : public TMainWindowTest {
     QFETCH(QSize, frame);
     QFETCH(std::optional<QPoint>, expected);
     QCOMPARE(RecentreForFrame(workArea, centred, frame), expected);
+  }
+
+  // A window manager started after the window was shown frames it where it stands; the frame it
+  // announces centres the window anew, unless the window already stands centred or has been
+  // moved. Work area 1280 x 800, client area 360 x 393 placed at 460, 203, frame 1, 20, 1, 1.
+  void announcedFrameCentresTheWindow_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("standsAt");
+    QTest::addColumn<std::optional<QPoint>>("expected");
+    const QRect screen(0, 0, 1280, 800);
+    const QMargins frame(1, 20, 1, 1);
+    const auto centred = std::optional<QPoint>(QPoint(460, 213));
+    QTest::newRow("framed where it stands") << screen << frame << QPoint(460, 203) << centred;
+    QTest::newRow("frame put where the client area was asked")
+        << screen << frame << QPoint(461, 223) << centred;
+    QTest::newRow("already centred with its frame")
+        << screen << frame << QPoint(460, 213) << std::optional<QPoint>();
+    QTest::newRow("moved by the user")
+        << screen << frame << QPoint(100, 100) << std::optional<QPoint>();
+    QTest::newRow("framed window larger than the work area: at its top-left")
+        << QRect(0, 0, 300, 300) << QMargins(4, 30, 4, 4) << QPoint(460, 203)
+        << std::optional<QPoint>(QPoint(4, 30));
+  }
+  void announcedFrameCentresTheWindow() {
+    QFETCH(QRect, workArea);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, standsAt);
+    QFETCH(std::optional<QPoint>, expected);
+    QCOMPARE(ClientPlaceForFrame(workArea, QSize(360, 393), frame, QPoint(460, 203), standsAt),
+             expected);
+  }
+
+  // _NET_FRAME_EXTENTS left, right, top, bottom: only what can be a frame is taken.
+  void announcedFrameExtents_data() {
+    QTest::addColumn<quint32>("left");
+    QTest::addColumn<quint32>("right");
+    QTest::addColumn<quint32>("top");
+    QTest::addColumn<quint32>("bottom");
+    QTest::addColumn<std::optional<QMargins>>("expected");
+    QTest::newRow("borders and title bar")
+        << 1U << 1U << 20U << 1U << std::optional<QMargins>(QMargins(1, 20, 1, 1));
+    QTest::newRow("title bar only")
+        << 0U << 0U << 24U << 0U << std::optional<QMargins>(QMargins(0, 24, 0, 0));
+    QTest::newRow("all zero: no frame") << 0U << 0U << 0U << 0U << std::optional<QMargins>();
+    QTest::newRow("would wrap to a negative size")
+        << 0xFFFFFFFFU << 1U << 20U << 1U << std::optional<QMargins>();
+    QTest::newRow("wider than X can measure")
+        << 1U << 1U << 32768U << 1U << std::optional<QMargins>();
+  }
+  void announcedFrameExtents() {
+    QFETCH(quint32, left);
+    QFETCH(quint32, right);
+    QFETCH(quint32, top);
+    QFETCH(quint32, bottom);
+    QFETCH(std::optional<QMargins>, expected);
+    QCOMPARE(FrameExtents(left, right, top, bottom), expected);
   }
 
   void noButtonIsDefault() {

@@ -7,9 +7,10 @@
 # area of 360 x 393:
 #   - when its frame arrives late: the window is shown, activated and painted with no window
 #     manager running, and openbox, started only then, frames it;
+#   - not when it was moved before that frame arrived: it stays where it was moved;
 #   - when openbox frames it as it is shown, as at every ordinary start.
 #
-# Every wait is bounded by the clock and all of them together by 70 seconds, under the test's CTest
+# Every wait is bounded by the clock; a run that passes takes a few seconds, under the CTest
 # timeout of 120 (x_session.sh: the servers, the bounds, the scratch folder).
 set -euo pipefail
 probe=$1
@@ -82,19 +83,48 @@ check_centred() {
   [ "$size" = 360x393 ] || fail "$when: the client area is $size, not 360x393"
 }
 
+# The probe's main window shown, activated and painted with no window manager running.
+start_unframed() {
+  start_probe
+  # Without a window manager nobody gives the window the focus: give it, as openbox would.
+  timeout 5 xdotool windowfocus "$main" 2>/dev/null || true
+  if ! wait_for 10 grep -qx 'active' "$work/probe.out"; then
+    echo "FAIL: the main window did not become active without a window manager"
+    exit 1
+  fi
+  framed && fail "the main window has a frame with no window manager running"
+  echo "unframed main window at $(geometry "$main")"
+}
+
 # ---- the frame arrives after the window has been shown, activated and painted
 start_x_server
-start_probe
-# Without a window manager nobody gives the window the focus: give it, as openbox would.
-timeout 5 xdotool windowfocus "$main" 2>/dev/null || true
-if ! wait_for 10 grep -qx 'active' "$work/probe.out"; then
-  echo "FAIL: the main window did not become active without a window manager"
-  exit 1
-fi
-framed && fail "the main window has a frame with no window manager running"
-echo "unframed main window at $(geometry "$main")"
+start_unframed
 start_window_manager
 check_centred "frame arriving late"
+
+# ---- the same, the window moved before its frame arrives: it stays where it was put
+stop "$probe_pid"
+probe_pid=
+stop "$wm_pid"
+wm_pid=
+start_unframed
+timeout 5 xdotool windowmove "$main" 100 120
+if ! wait_for 5 eval '[ "$(geometry "$main" | cut -d" " -f1-2)" = "100 120" ]'; then
+  fail "the unframed main window did not move to 100 120: it stands at $(geometry "$main")"
+fi
+start_window_manager
+if wait_for 10 framed; then
+  # Long enough for the program to take in the frame and for a move to come through.
+  sleep 1
+  moved_to=$(geometry "$main" | cut -d" " -f1-2)
+  if [ "$moved_to" = "100 120" ]; then
+    echo "moved, then framed: client area still at $moved_to"
+  else
+    fail "moved to 100 120, then framed: the client area went to $moved_to"
+  fi
+else
+  fail "moved, then framed: openbox put no frame around the main window"
+fi
 
 # ---- the window manager already running when the window is shown
 stop "$probe_pid"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -20,6 +21,7 @@
 #include "ui/common/handler_guard.h"
 #include "ui/common/message_box.h"
 #include "ui/common/single_line_text.h"
+#include "ui/common/x11_frame_extents.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/virtual_keys.h"
 
@@ -160,6 +162,16 @@ std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centr
                                        const QSize& frameSize) {
   if (frameSize == centredSize) return std::nullopt;
   return CentreInWorkArea(workArea, frameSize);
+}
+
+std::optional<QPoint> ClientPlaceForFrame(const QRect& workArea, const QSize& clientSize,
+                                          const QMargins& frame, const QPoint& placedAt,
+                                          const QPoint& standsAt) {
+  const QPoint corner(frame.left(), frame.top());
+  const QPoint centred = CentreInWorkArea(workArea, clientSize.grownBy(frame)) + corner;
+  if (standsAt == centred) return std::nullopt;
+  if (standsAt != placedAt && standsAt != placedAt + corner) return std::nullopt;
+  return centred;
 }
 
 TFormMain::TFormMain(QWidget* parent)
@@ -407,7 +419,16 @@ void TFormMain::showEvent(QShowEvent* event) {
       // then the window is centred by its client area and waits for its frame.
       centredSize_ = frameGeometry().size();
       move(CentreInWorkArea(current->availableGeometry(), centredSize_));
+      placedAt_ = geometry().topLeft();
       awaitingFrame_ = true;
+      lateFrame_ = std::make_unique<TX11FrameExtents>(this);
+      if (lateFrame_->Watching()) {
+        // Start-up is over well before this; later the user may have placed the window.
+        constexpr int kStartUpMs = 30 * 1000;
+        QTimer::singleShot(kStartUpMs, this, &TFormMain::StopAwaitingLateFrame);
+      } else {
+        lateFrame_.reset();
+      }
     }
   }
   QWidget::showEvent(event);
@@ -432,8 +453,33 @@ void TFormMain::AwaitFrame(QEvent::Type type) {
           : std::nullopt;
   if (place) {
     awaitingFrame_ = false;
+    StopAwaitingLateFrame();
     move(*place);
   } else if (type == QEvent::Paint && activated_) {
     awaitingFrame_ = false;
+    // The window manager may have announced a frame Qt has not taken in.
+    CentreForAnnouncedFrame();
   }
 }
+
+bool TFormMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  if (lateFrame_ && !awaitingFrame_ && lateFrame_->Announces(eventType, message)) {
+    CentreForAnnouncedFrame();
+  }
+  return QWidget::nativeEvent(eventType, message, result);
+}
+
+void TFormMain::CentreForAnnouncedFrame() {
+  if (!lateFrame_) return;
+  const std::optional<QMargins> frame = lateFrame_->Read();
+  const QScreen* current = screen();
+  if (!frame || current == nullptr) return;
+  StopAwaitingLateFrame();
+  if (const std::optional<QPoint> place = ClientPlaceForFrame(
+          current->availableGeometry(), size(), *frame, placedAt_, geometry().topLeft())) {
+    setGeometry(QRect(*place, size()));
+    placedAt_ = *place;
+  }
+}
+
+void TFormMain::StopAwaitingLateFrame() { lateFrame_.reset(); }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QEvent>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -16,6 +18,7 @@ class QLineEdit;
 class QPrintDialog;
 class QPushButton;
 class QRadioButton;
+class TX11FrameExtents;
 
 // The program's working window: the request, the component and result fields, the E-series
 // choices, the modes, the circuit diagram and the command buttons. Its handlers only pass on to
@@ -105,6 +108,7 @@ class TFormMain : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   void SetupWindow();
@@ -127,6 +131,14 @@ class TFormMain : public QWidget {
   bool awaitingFrame_ = false;
   bool activated_ = false;
   QSize centredSize_;
+  // Where the program last put the client area on the screen.
+  QPoint placedAt_;
+  // A frame that comes after the window was shown, activated and painted unframed: a window
+  // manager started after the program frames it where it stands and Qt learns nothing of it.
+  // The frame the manager announces then centres the window anew, once, during start-up.
+  void CentreForAnnouncedFrame();
+  void StopAwaitingLateFrame();
+  std::unique_ptr<TX11FrameExtents> lateFrame_;
 };
 
 // The run's main window; assigned before its creation handler runs.
@@ -144,3 +156,12 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize);
 // (nullopt).
 std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
                                        const QSize& frameSize);
+
+// Where the client area of a window of clientSize goes once the window manager announces the
+// frame around it, the window having been placed with its client area at placedAt and standing
+// with it at standsAt: the frame centred in the work area. nullopt when it stands there already,
+// or when it stands neither where it was placed (framed in place) nor with its frame where the
+// client area was asked to be: then the user has moved it.
+std::optional<QPoint> ClientPlaceForFrame(const QRect& workArea, const QSize& clientSize,
+                                          const QMargins& frame, const QPoint& placedAt,
+                                          const QPoint& standsAt);
