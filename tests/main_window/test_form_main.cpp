@@ -341,6 +341,10 @@ class TestFormMain : public TMainWindowTest {
         << QRect(0, 0, 1024, 768) << QSize(362, 416) << QSize(362, 416) << std::optional<QPoint>();
     QTest::newRow("offset work area") << QRect(0, 30, 1280, 994) << QSize(360, 393)
                                       << QSize(370, 424) << std::optional<QPoint>(QPoint(455, 315));
+    QTest::newRow("frame of one pixel, still being built")
+        << QRect(0, 0, 1280, 800) << QSize(360, 393) << QSize(1, 1) << std::optional<QPoint>();
+    QTest::newRow("frame narrower than the window")
+        << QRect(0, 0, 1280, 800) << QSize(360, 393) << QSize(300, 416) << std::optional<QPoint>();
     QTest::newRow("framed window taller than the work area")
         << QRect(50, 40, 400, 400) << QSize(360, 393) << QSize(370, 424)
         << std::optional<QPoint>(QPoint(65, 40));

@@ -160,7 +160,11 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize) {
 
 std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
                                        const QSize& frameSize) {
-  if (frameSize == centredSize) return std::nullopt;
+  // A frame smaller than the window it surrounds is one the window manager is still building.
+  if (frameSize == centredSize || frameSize.width() < centredSize.width() ||
+      frameSize.height() < centredSize.height()) {
+    return std::nullopt;
+  }
   return CentreInWorkArea(workArea, frameSize);
 }
 
@@ -421,13 +425,13 @@ void TFormMain::showEvent(QShowEvent* event) {
       move(CentreInWorkArea(current->availableGeometry(), centredSize_));
       placedAt_ = geometry().topLeft();
       awaitingFrame_ = true;
-      lateFrame_ = std::make_unique<TX11FrameExtents>(this);
-      if (lateFrame_->Watching()) {
+      announcedFrame_ = std::make_unique<TX11FrameExtents>(this);
+      if (announcedFrame_->Watching()) {
         // Start-up is over well before this; later the user may have placed the window.
         constexpr int kStartUpMs = 30 * 1000;
-        QTimer::singleShot(kStartUpMs, this, &TFormMain::StopAwaitingLateFrame);
+        QTimer::singleShot(kStartUpMs, this, &TFormMain::StopAwaitingFrame);
       } else {
-        lateFrame_.reset();
+        announcedFrame_.reset();
       }
     }
   }
@@ -443,43 +447,48 @@ bool TFormMain::event(QEvent* event) {
 void TFormMain::AwaitFrame(QEvent::Type type) {
   // The window manager frames the window after it is mapped, and the frame is known from the
   // first painting on: a frame of another size than the one centred with centres the window
-  // anew, frame included. A window still unframed once it has been activated and painted stays.
+  // anew, frame included. A window still unframed once it has been activated and painted stays,
+  // until the frame an X11 window manager announces comes.
   if (type == QEvent::WindowActivate) activated_ = true;
   if (type != QEvent::Move && type != QEvent::Paint && type != QEvent::WindowActivate) return;
+  // What the window manager announces goes before what Qt makes of the window tree, which can
+  // be a frame of one pixel while the manager is still building it.
+  if (CentreForAnnouncedFrame()) return;
   const QScreen* current = screen();
   const std::optional<QPoint> place =
       current != nullptr
           ? RecentreForFrame(current->availableGeometry(), centredSize_, frameGeometry().size())
           : std::nullopt;
   if (place) {
-    awaitingFrame_ = false;
-    StopAwaitingLateFrame();
+    StopAwaitingFrame();
     move(*place);
   } else if (type == QEvent::Paint && activated_) {
     awaitingFrame_ = false;
-    // The window manager may have announced a frame Qt has not taken in.
-    CentreForAnnouncedFrame();
   }
 }
 
 bool TFormMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  if (lateFrame_ && !awaitingFrame_ && lateFrame_->Announces(eventType, message)) {
+  if (announcedFrame_ && announcedFrame_->Announces(eventType, message)) {
     CentreForAnnouncedFrame();
   }
   return QWidget::nativeEvent(eventType, message, result);
 }
 
-void TFormMain::CentreForAnnouncedFrame() {
-  if (!lateFrame_) return;
-  const std::optional<QMargins> frame = lateFrame_->Read();
+bool TFormMain::CentreForAnnouncedFrame() {
+  if (!announcedFrame_) return false;
+  const std::optional<QMargins> frame = announcedFrame_->Read();
   const QScreen* current = screen();
-  if (!frame || current == nullptr) return;
-  StopAwaitingLateFrame();
+  if (!frame || current == nullptr) return false;
+  StopAwaitingFrame();
+  // Placed by its client area: where Qt would put the frame depends on the frame Qt knows.
   if (const std::optional<QPoint> place = ClientPlaceForFrame(
           current->availableGeometry(), size(), *frame, placedAt_, geometry().topLeft())) {
     setGeometry(QRect(*place, size()));
-    placedAt_ = *place;
   }
+  return true;
 }
 
-void TFormMain::StopAwaitingLateFrame() { lateFrame_.reset(); }
+void TFormMain::StopAwaitingFrame() {
+  awaitingFrame_ = false;
+  announcedFrame_.reset();
+}

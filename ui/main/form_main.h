@@ -131,14 +131,15 @@ class TFormMain : public QWidget {
   bool awaitingFrame_ = false;
   bool activated_ = false;
   QSize centredSize_;
-  // Where the program last put the client area on the screen.
+  // Where the window's client area was put on the screen.
   QPoint placedAt_;
-  // A frame that comes after the window was shown, activated and painted unframed: a window
-  // manager started after the program frames it where it stands and Qt learns nothing of it.
-  // The frame the manager announces then centres the window anew, once, during start-up.
-  void CentreForAnnouncedFrame();
-  void StopAwaitingLateFrame();
-  std::unique_ptr<TX11FrameExtents> lateFrame_;
+  // On X11, the frame the window manager announces for the window (_NET_FRAME_EXTENTS), awaited
+  // during start-up. It may come long after the window was shown, activated and painted: a
+  // manager started after the program frames the window where it stands, and Qt learns nothing
+  // of that frame. True when the frame was announced and the window centred with it, once.
+  bool CentreForAnnouncedFrame();
+  void StopAwaitingFrame();
+  std::unique_ptr<TX11FrameExtents> announcedFrame_;
 };
 
 // The run's main window; assigned before its creation handler runs.
@@ -153,7 +154,7 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& frameSize);
 
 // Where a window centred in the work area with an outer size of centredSize goes once its frame
 // is known to measure frameSize: centred anew when the two differ, otherwise left where it is
-// (nullopt).
+// (nullopt), as it is for a frame smaller than centredSize (one still being built).
 std::optional<QPoint> RecentreForFrame(const QRect& workArea, const QSize& centredSize,
                                        const QSize& frameSize);
 
