@@ -789,6 +789,14 @@ class TCascadeWindowTest : public TMainWindowTest {
               ->findChild<QWidget*>(QStringLiteral("PageSearch"))
               ->findChild<QPushButton*>(QStringLiteral("ButtonApply")));
     QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    // The page speaks of the chosen stage's parts, not of the main window's.
+    const QString note = Cascade()
+                             ->findChild<QWidget*>(QStringLiteral("PageSearch"))
+                             ->findChild<QLabel*>(QStringLiteral("LabelSearchNote"))
+                             ->text();
+    QVERIFY2(
+        note.contains(QStringLiteral("選んだ段の部品")) && !note.contains(QStringLiteral("主画面")),
+        qPrintable(note));
     QCOMPARE(StageCell(2, ColumnR1), Eng(second.Parts.R1, "Ω"));
     QCOMPARE(StageCell(2, ColumnR1 + 4), Eng(second.Parts.C1, "F"));
     QCOMPARE(StageCell(2, ColumnResultFo), Eng(second.Result.Fo, "Hz"));

@@ -67,8 +67,8 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text) {
 
 }  // namespace
 
-TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
-    : TResponsePage(parent), apply_(std::move(apply)) {
+TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
+    : TResponsePage(parent), apply_(std::move(apply)), home_(home) {
   setObjectName(QStringLiteral("PageSearch"));
   run_ = new TBackgroundRun(this);
 
@@ -110,14 +110,18 @@ TPartSearchPage::TPartSearchPage(TApply apply, QWidget* parent)
   TableSets->verticalHeader()->setFont(small);
   TableSets->setWordWrap(false);
 
-  auto* note = new QLabel(
-      QStringLiteral("誤差: 指定値に対する fo, Q (ゲイン形式では H も) の"
-                     "ずれ (太字: 最大のもの)。最大の誤差が小さい順。灰色の行は主画面の部品"));
+  const bool ofStage = home_ == TPartsHome::CascadeStage;
+  auto* note =
+      new QLabel(QStringLiteral("誤差: 指定値に対する fo, Q (ゲイン形式では H も) の"
+                                "ずれ (太字: 最大のもの)。最大の誤差が小さい順。灰色の行は") +
+                 (ofStage ? QStringLiteral("選んだ段の部品") : QStringLiteral("主画面の部品")));
   note->setObjectName(QStringLiteral("LabelSearchNote"));
   note->setWordWrap(true);
   ButtonApply = new QPushButton(QStringLiteral("適用"));
   ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-  ButtonApply->setToolTip(QStringLiteral("選んだ組を主画面の部品に書き込み、伝達関数を計算します"));
+  ButtonApply->setToolTip(
+      ofStage ? QStringLiteral("選んだ組を段の表で選んだ段の部品にします")
+              : QStringLiteral("選んだ組を主画面の部品に書き込み、伝達関数を計算します"));
   ButtonApply->setAutoDefault(false);
   ButtonApply->setEnabled(false);
   auto* applyRow = new QHBoxLayout;
@@ -290,7 +294,8 @@ void TPartSearchPage::ShowReferenceRow() {
   auto* header =
       new QTableWidgetItem(stage_->Input.Request ? QStringLiteral("設計") : QStringLiteral("現在"));
   header->setToolTip(stage_->Input.Request ? QStringLiteral("定数計算で部品ごとに丸めた値")
-                                           : QStringLiteral("主画面の部品"));
+                     : home_ == TPartsHome::CascadeStage ? QStringLiteral("選んだ段の部品")
+                                                         : QStringLiteral("主画面の部品"));
   TableSets->setVerticalHeaderItem(kReferenceRow, header);
   TableSets->resizeColumnsToContents();
 }

@@ -24,7 +24,12 @@ class TPartSearchPage : public TResponsePage {
   // Hands a set to the main window; gives whether it was analysed there.
   using TApply = std::function<bool(FilterKind kind, StageForm form, const StageParts& parts)>;
 
-  explicit TPartSearchPage(TApply apply, QWidget* parent = nullptr);
+  // Whose parts the grey row shows and "適用" replaces: the main window's, or those of the
+  // stage chosen in the cascade window.
+  enum class TPartsHome { MainWindow, CascadeStage };
+
+  explicit TPartSearchPage(TApply apply, TPartsHome home = TPartsHome::MainWindow,
+                           QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
   void StopRun() override;
@@ -70,6 +75,7 @@ class TPartSearchPage : public TResponsePage {
   void ApplySelected();
 
   TApply apply_;
+  TPartsHome home_;
   TBackgroundRun* run_ = nullptr;
   bool stoppedOnClose_ = false;
   std::optional<TResponseStage> stage_;

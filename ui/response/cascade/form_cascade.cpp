@@ -78,9 +78,11 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   Tabs->addTab(Spread, QStringLiteral("ばらつき・歩留まり"));
   Gbw = new TCascadeGbwPage;
   Tabs->addTab(Gbw, QStringLiteral("必要 GBW"));
-  Search = new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
-    return ApplyToStage(kind, form, parts);
-  });
+  Search = new TPartSearchPage(
+      [this](FilterKind kind, StageForm form, const StageParts& parts) {
+        return ApplyToStage(kind, form, parts);
+      },
+      TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
   Tabs->addTab(Search, QStringLiteral("部品探索 (選んだ段)"));
 
