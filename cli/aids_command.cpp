@@ -184,10 +184,7 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   request.Parts = input->Parts;
   const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
   if (!spreadOptions) return kExitUsage;
-  request.RTolerance = spreadOptions->RTolerance;
-  request.CTolerance = spreadOptions->CTolerance;
-  request.Samples = spreadOptions->Samples;
-  request.Seed = spreadOptions->Seed;
+  SetSpreadOptions(request, *spreadOptions);
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) return kExitUsage;
   request.OpAmp = *opAmp;

@@ -53,3 +53,12 @@ std::optional<SpreadOptionValues> ReadSpreadOptions(const std::string& rtol,
                                                     const std::string& samples,
                                                     const std::string& seed,
                                                     const CommandStreams& io);
+
+// The values put into a spread's request (of one stage or of a cascade).
+template <typename SpreadRequest>
+void SetSpreadOptions(SpreadRequest& request, const SpreadOptionValues& values) {
+  request.RTolerance = values.RTolerance;
+  request.CTolerance = values.CTolerance;
+  request.Samples = values.Samples;
+  request.Seed = values.Seed;
+}

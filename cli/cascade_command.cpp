@@ -272,10 +272,7 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
   request.FcHz = s.Design.FcHz;
   const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
   if (!spreadOptions) return kExitUsage;
-  request.RTolerance = spreadOptions->RTolerance;
-  request.CTolerance = spreadOptions->CTolerance;
-  request.Samples = spreadOptions->Samples;
-  request.Seed = spreadOptions->Seed;
+  SetSpreadOptions(request, *spreadOptions);
   request.YieldTolerance = ReadTolerance(o.YieldTolerance);
   if (!(request.YieldTolerance > 0)) {
     return InputError(io, "--yield-tol: 0 より大きく 1 未満の値か 5% の形で入力してください");
