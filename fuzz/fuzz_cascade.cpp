@@ -1,0 +1,299 @@
+// libFuzzer target for everything that takes a cascade request or a cascade design file. The
+// input bytes are read as a design file (as they are, so that mutated design files from the seeds
+// reach every key), and again as a request: response, kind, order or a stop band (fs, As), fc,
+// ripple and cutoff convention, gain, reference impedance, E-series, the equal form, the best
+// part set (small series only, so that a run stays short) and an op-amp, each value drawn over
+// the whole double range or within a few decades of a real one. A design that succeeds goes
+// through the overall curves, the step, the figures, the needed GBW, the netlist and a small
+// Monte Carlo run, and is written as a design file and read back.
+//
+// Checked for every input, beyond the sanitizers:
+// - nothing throws, and the design's verdict is the same whether or not floating-point
+//   exceptions raise;
+// - a successful design has a finite positive fo, Q and H in every stage's target and result,
+//   and finite parts (positive, R4 not negative) where its form has them;
+// - a stable cascade gives a finite response at fc/100, fc and 100·fc, and a finite step over
+//   its default span;
+// - the netlist has no "nan" or "inf" in it;
+// - a design written as a file reads back with the same request to the same stages.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/cascade/cascade_figures.h"
+#include "engine/cascade/cascade_gbw.h"
+#include "engine/cascade/cascade_json.h"
+#include "engine/cascade/cascade_netlist.h"
+#include "engine/cascade/cascade_settings.h"
+#include "engine/cascade/cascade_spread.h"
+#include "engine/cascade/cascade_step.h"
+#include "engine/cascade/cascade_transfer.h"
+#include "engine/fp_exceptions.h"
+
+namespace {
+
+// The input, read front to back; past its end every read gives zeros.
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+  std::uint64_t Word() {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | Byte();
+    return w;
+  }
+
+  // Any double at all: NaN, infinities, subnormals, negative values.
+  double AnyDouble() {
+    const std::uint64_t w = Word();
+    double x;
+    std::memcpy(&x, &w, sizeof x);
+    return x;
+  }
+
+  // typical·10^d with d in [−decades, decades].
+  double Near(double typical, double decades) {
+    const double u = static_cast<double>((static_cast<unsigned>(Byte()) << 8) | Byte()) / 65535.0;
+    return typical * std::pow(10.0, decades * (2 * u - 1));
+  }
+
+  // A value: mostly near a real one, sometimes anything.
+  double Value(double typical, double decades) {
+    const std::uint8_t how = Byte();
+    if (how % 4 == 0) return AnyDouble();
+    if (how % 4 == 1) return Near(typical, 150);
+    return Near(typical, decades);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) Fail(what);
+}
+
+bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool Positive(double x) { return x > 0 && std::isfinite(x); }
+
+constexpr std::int32_t kSmallSeries[] = {0, 3, 6, 12};
+constexpr std::int32_t kAnySeries[] = {0, 3, 6, 12, 24, 48, 96, 192};
+
+std::int32_t Series(Bytes& in, bool small) {
+  const std::uint8_t b = in.Byte();
+  if (small) return kSmallSeries[b % 4];
+  if (b == 255) return static_cast<std::int32_t>(in.Word());  // mostly no series
+  return kAnySeries[b % 8];
+}
+
+CascadeSettings RequestFrom(Bytes& in) {
+  CascadeSettings s;
+  CascadeRequest& r = s.Design;
+  const std::uint8_t shape = in.Byte();
+  r.Kind = shape & 1 ? FilterKind::HighPass : FilterKind::LowPass;
+  r.Prototype.Response = static_cast<CascadeResponse>((shape >> 1) % 4);
+  r.EqualComponents = (shape & 8) != 0;
+  r.BestPartSet = (shape & 16) != 0;
+  r.Prototype.Cutoff = shape & 32 ? ChebyshevCutoff::ThreeDb : ChebyshevCutoff::RippleEdge;
+  const bool stopBand = (shape & 64) != 0;
+  const bool gbw = (shape & 128) != 0;
+  const std::uint8_t order = in.Byte();
+  r.Prototype.Order = order < 240 ? order % 12 : static_cast<std::int8_t>(order);
+  r.FcHz = in.Value(1e3, 3);
+  r.Prototype.RippleDb = in.Value(0.5, 1);
+  r.H = 1 + in.Value(1, 1) - (in.Byte() == 0 ? 1 : 0);
+  r.ReferenceZ = in.Value(1e4, 2);
+  r.ESeriesR = Series(in, r.BestPartSet);
+  r.ESeriesC = Series(in, r.BestPartSet);
+  if (gbw) s.GbwHz = in.Value(1e6, 3);
+  if (stopBand) {
+    const std::uint8_t how = in.Byte();
+    // Mostly a stop frequency a little way into the stop band.
+    s.FsHz = how % 4 == 0                    ? in.AnyDouble()
+             : r.Kind == FilterKind::LowPass ? r.FcHz * in.Near(4, 1)
+                                             : r.FcHz / in.Near(4, 1);
+    s.AttenuationDb = how % 8 == 1 ? kNoValue : in.Value(40, 1);
+  }
+  return s;
+}
+
+void CheckStages(const CascadeDesign& d) {
+  Check(!d.Stages.empty(), "a design without stages");
+  for (const CascadeStage& stage : d.Stages) {
+    Check(Positive(stage.Target.Fo) && Positive(stage.Target.H), "a target's fo or H");
+    Check(Positive(stage.Result.Fo) && Positive(stage.Result.H), "a result's fo or H");
+    const StageParts& p = stage.Parts;
+    Check(Positive(p.R1) && Positive(p.C1), "a stage's R1 or C1");
+    if (stage.Order == 2) {
+      Check(Positive(stage.Target.Q) && Positive(stage.Result.Q), "a stage's Q");
+      Check(Positive(p.R2) && Positive(p.C2), "a stage's R2 or C2");
+    } else {
+      Check(stage.Order == 1, "a stage of neither order 1 nor 2");
+    }
+    if (HasGainResistors(stage.Form)) {
+      Check(Positive(p.R3) && p.R4 >= 0 && std::isfinite(p.R4), "a stage's R3 or R4");
+    }
+  }
+}
+
+void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraHz) {
+  const FilterKind kind = s.Design.Kind;
+  const double fc = s.Design.FcHz;
+  const auto real = CascadeTransferFromParts(kind, d.Stages, CascadeOpAmp(s));
+  const auto requested = CascadeTransferFromTargets(kind, d.Stages);
+  Check(requested.has_value(), "a design's targets give no cascade");
+  if (!real) return;
+  if (real->Stable) {
+    for (const double f : {fc / 100, fc, fc * 100}) {
+      const ResponsePoint p = EvaluateCascade(*real, f);
+      Check(
+          std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg) && std::isfinite(p.GroupDelayS),
+          "a stable cascade's response is not finite");
+    }
+  }
+  std::vector<double> sweep = {fc / 100, fc / 2, fc, fc * 2, fc * 100};
+  if (extraHz > 0 && std::isfinite(extraHz)) sweep.push_back(extraHz);
+  const std::vector<ResponsePoint> points = SweepCascade(*real, sweep);
+  Check(points.size() == sweep.size(), "a sweep of the wrong length");
+  CascadeGainDb(*real, extraHz);
+
+  const CascadeFigures figures =
+      CalcCascadeFigures(*real, *requested, fc, d.LowPass.LevelDb, s.FsHz);
+  Check(figures.Stable == real->Stable, "the figures' stability differs from the transfer's");
+  const double until = CascadeStepDurationS(*real);
+  if (std::isfinite(until)) {
+    Check(until > 0, "the step span is not positive");
+    for (const StepPoint& p : CascadeStepResponse(*real, until, 64)) {
+      Check(std::isfinite(p.Output), "a stable cascade's step is not finite");
+    }
+  }
+  const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, d.Stages, fc);
+  Check(std::isnan(gbw.Gbw1Percent) || gbw.Gbw1Percent > 0, "a needed GBW not positive");
+}
+
+void CheckNetlist(const CascadeSettings& s, const CascadeDesign& d) {
+  const auto netlist = CascadeSpiceNetlist(s.Design.Kind, d.Stages, CascadeOpAmp(s), s.Design.FcHz);
+  if (!netlist) return;
+  Check(netlist->find("nan") == std::string::npos && netlist->find("inf") == std::string::npos,
+        "the netlist holds a non-number");
+}
+
+void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
+  CascadeSpreadRequest r;
+  r.Design = d;
+  r.Kind = s.Design.Kind;
+  r.FcHz = s.Design.FcHz;
+  r.RTolerance = in.Byte() % 8 == 0 ? in.AnyDouble() : in.Byte() / 256.0;
+  r.CTolerance = in.Byte() / 256.0;
+  r.Samples = 1 + in.Byte() % 4;
+  r.Seed = in.Word();
+  r.OpAmp = CascadeOpAmp(s);
+  r.YieldTolerance = in.Byte() % 8 == 0 ? in.AnyDouble() : in.Byte() / 256.0;
+  r.FsHz = s.FsHz;
+  r.AttenuationDb = s.AttenuationDb;
+  const CascadeSpread spread = CalcCascadeSpread(r);
+  if (spread.Problem) return;
+  Check(spread.Cutoffs.size() == static_cast<std::size_t>(r.Samples) &&
+            spread.GainsAtFc.size() == static_cast<std::size_t>(r.Samples),
+        "a spread with the wrong number of samples");
+  Check(spread.Passing >= 0 && spread.Passing <= r.Samples, "more passing samples than samples");
+  for (const double f : spread.Cutoffs) {
+    Check(std::isnan(f) || Positive(f), "a sample's cutoff is not a positive number");
+  }
+}
+
+bool SameStages(const CascadeDesign& a, const CascadeDesign& b) {
+  if (a.Stages.size() != b.Stages.size()) return false;
+  for (std::size_t i = 0; i < a.Stages.size(); ++i) {
+    const CascadeStage& x = a.Stages[i];
+    const CascadeStage& y = b.Stages[i];
+    if (x.Order != y.Order || x.Form != y.Form || x.FromSearch != y.FromSearch) return false;
+    for (const auto part : {&StageParts::R1, &StageParts::R2, &StageParts::R3, &StageParts::R4,
+                            &StageParts::C1, &StageParts::C2}) {
+      if (!SameDouble(x.Parts.*part, y.Parts.*part)) return false;
+    }
+    for (const auto value :
+         {&TransferParameters::Fo, &TransferParameters::Q, &TransferParameters::H}) {
+      if (!SameDouble(x.Target.*value, y.Target.*value)) return false;
+      if (!SameDouble(x.Result.*value, y.Result.*value)) return false;
+    }
+  }
+  return true;
+}
+
+// Written as a design file and read back: the same stages. A GBW the file cannot hold (not a
+// positive number) is refused by the command line and the window before any file is written.
+void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
+  if (!std::isnan(s.GbwHz) && !Positive(s.GbwHz)) return;
+  const CascadeFileRead read = ReadCascadeDesignFile(CascadeDesignFileText(s, d));
+  if (read.Problem) {
+    std::fprintf(stderr, "%s\n", CascadeFileProblemText(read).c_str());
+    Fail("a written design file does not read back");
+  }
+  Check(read.Design.Gain == d.Gain || (std::isnan(read.Design.Gain) && std::isnan(d.Gain)),
+        "a design file reads back to another gain");
+  Check(SameStages(read.Design, d), "a design file reads back to other stages");
+}
+
+void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
+  CheckStages(d);
+  CheckCurves(s, d, in.AnyDouble());
+  CheckNetlist(s, d);
+  CheckSpread(s, d, in);
+  CheckRoundTrip(s, d);
+}
+
+void Run(const std::uint8_t* data, std::size_t size) {
+  FpRaisingFlags = 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const CascadeFileRead quietRead = ReadCascadeDesignFile(text);
+  Bytes in(data, size);
+  CascadeSettings request = RequestFrom(in);
+  CascadeSettings quietSettings = request;
+  const CascadeDesign quiet = DesignFromSettings(quietSettings);
+
+  SetFloatingPointExceptionMask();
+  const CascadeFileRead read = ReadCascadeDesignFile(text);
+  Check(read.Problem == quietRead.Problem && read.Key == quietRead.Key,
+        "reading a file depends on whether floating-point exceptions raise");
+  const CascadeDesign design = DesignFromSettings(request);
+  Check(design.Problem == quiet.Problem && design.ProblemStage == quiet.ProblemStage,
+        "the design depends on whether floating-point exceptions raise");
+
+  Bytes noMore(nullptr, 0);
+  if (!read.Problem) CheckDesign(read.Settings, read.Design, noMore);
+  if (!design.Problem) CheckDesign(request, design, in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    Run(data, size);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "exception: %s\n", e.what());
+    std::abort();
+  } catch (...) {
+    Fail("an exception of unknown type");
+  }
+  return 0;
+}
