@@ -5,6 +5,7 @@
 
 #include "engine/cascade/first_order_stage.h"
 #include "engine/cascade/sections.h"
+#include "engine/fp_exceptions.h"
 #include "engine/part_search.h"
 #include "engine/series_values.h"
 #include "engine/stage_design.h"
@@ -54,6 +55,20 @@ bool Buildable(const CascadeStage& stage) {
   return usable(stage.Result.Fo) && usable(stage.Result.Q) && usable(stage.Result.H);
 }
 
+// The single-stage design, with its arithmetic checked whatever the process's mask: a request at
+// the edge of the double range overflows or divides by zero there, which then fails the stage
+// instead of throwing (or, unchecked, giving parts that may look buildable).
+DesignOutcome DesignStageChecked(const DesignRequest& request) {
+  const ScopedFloatingPointChecks checks;
+  try {
+    return DesignStage(request);
+  } catch (const FloatingPointError&) {
+    DesignOutcome refused;
+    refused.Problem = ProblemId::NotRealisable;
+    return refused;
+  }
+}
+
 }  // namespace
 
 CascadeDesign DesignCascade(const CascadeRequest& r) {
@@ -101,7 +116,7 @@ CascadeDesign DesignCascade(const CascadeRequest& r) {
       request.ESeriesR = r.ESeriesR;
       request.ESeriesC = r.ESeriesC;
       request.EqualComponents = r.EqualComponents;
-      const DesignOutcome d = DesignStage(request);
+      const DesignOutcome d = DesignStageChecked(request);
       stage.Form = d.Form;
       stage.Parts = d.Parts;
       stage.Unrounded = d.Unrounded;

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "engine/cascade/cascade_design.h"
 #include "engine/cascade/first_order_stage.h"
 #include "engine/cascade/sections.h"
 #include "engine/e_series.h"
+#include "engine/fp_exceptions.h"
 #include "engine/part_search.h"
 #include "engine/stage_analysis.h"
 #include "engine/stage_design.h"
@@ -288,14 +290,32 @@ TEST(CascadeDesign, RefusesWhatItCannotBuild) {
          r.Prototype.Order = 3;
        }),
        CascadeProblem::StageNotRealisable},
+      // A cutoff at the bottom of the double range: the stage design overflows (low-pass) or
+      // divides by zero (high-pass) on the way.
+      {with([](CascadeRequest& r) { r.FcHz = 1e-300; }), CascadeProblem::StageNotRealisable},
+      {with([](CascadeRequest& r) {
+         r.Kind = FilterKind::HighPass;
+         r.Prototype = {CascadeResponse::Chebyshev, 2};
+         r.FcHz = 9.3470655206493449e-307;
+         r.H = 2.0171865889832312;
+         r.ReferenceZ = 625285.60597687354;
+         r.ESeriesR = r.ESeriesC = 6;
+       }),
+       CascadeProblem::StageNotRealisable},
   };
   for (const Case& c : cases) {
-    const CascadeDesign d = DesignCascade(c.request);
-    ASSERT_TRUE(d.Problem) << static_cast<int>(c.problem);
-    EXPECT_EQ(*d.Problem, c.problem);
-    EXPECT_TRUE(d.Stages.empty());
-    if (c.problem == CascadeProblem::StageNotRealisable) {
-      EXPECT_EQ(d.ProblemStage, c.request.Prototype.Order % 2);
+    // The same verdict whether or not floating-point exceptions raise, and nothing thrown.
+    for (const bool raising : {false, true}) {
+      std::optional<ScopedFloatingPointChecks> checks;
+      if (raising) checks.emplace();
+      CascadeDesign d;
+      ASSERT_NO_THROW(d = DesignCascade(c.request)) << static_cast<int>(c.problem);
+      ASSERT_TRUE(d.Problem) << static_cast<int>(c.problem) << (raising ? " raising" : "");
+      EXPECT_EQ(*d.Problem, c.problem);
+      EXPECT_TRUE(d.Stages.empty());
+      if (c.problem == CascadeProblem::StageNotRealisable) {
+        EXPECT_EQ(d.ProblemStage, c.request.Prototype.Order % 2);
+      }
     }
   }
 }
