@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs every test:
-#   1. the fuzzers over the number parser and over a stage's parts (clang, about a minute each),
+#   1. the fuzzers over the number parser, a stage's parts and the cascade (clang, about a minute
+#      each),
 #   2. the engine and window tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks
 #      checked, in one build tree,
 #   3. every test on the optimised build that we ship (engine, command line, windows, printing),
