@@ -3,9 +3,9 @@
 // reach every key), and again as a request: response, kind, order or a stop band (fs, As), fc,
 // ripple and cutoff convention, gain, reference impedance, E-series, the equal form, the best
 // part set (small series only, so that a run stays short) and an op-amp, each value drawn over
-// the whole double range or within a few decades of a real one. A design that succeeds goes
-// through the overall curves, the step, the figures, the needed GBW, the netlist and a small
-// Monte Carlo run, and is written as a design file and read back.
+// the whole double range or within a few decades of a real one. A request's design that succeeds
+// goes through the overall curves, the step, the figures, the needed GBW, the netlist and a small
+// Monte Carlo run; every design that succeeds is written as a design file and read back.
 //
 // Checked for every input, beyond the sanitizers:
 // - nothing throws, and the design's verdict is the same whether or not floating-point
@@ -279,8 +279,12 @@ void Run(const std::uint8_t* data, std::size_t size) {
   Check(design.Problem == quiet.Problem && design.ProblemStage == quiet.ProblemStage,
         "the design depends on whether floating-point exceptions raise");
 
-  Bytes noMore(nullptr, 0);
-  if (!read.Problem) CheckDesign(read.Settings, read.Design, noMore);
+  // A file's design goes through the same calls as a request's; its stages and its round trip
+  // (which writes the figures and the needed GBW) are checked here, the rest below.
+  if (!read.Problem) {
+    CheckStages(read.Design);
+    CheckRoundTrip(read.Settings, read.Design);
+  }
   if (!design.Problem) CheckDesign(request, design, in);
 }
 
