@@ -29,7 +29,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cascade/cascade_figures.h"
 #include "engine/cascade/cascade_gbw.h"
 #include "engine/cascade/cascade_json.h"
 #include "engine/cascade/cascade_netlist.h"
@@ -38,6 +37,7 @@
 #include "engine/cascade/cascade_step.h"
 #include "engine/cascade/cascade_transfer.h"
 #include "engine/fp_exceptions.h"
+#include "engine/json_text.h"
 
 namespace {
 
@@ -176,9 +176,7 @@ void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraH
   Check(points.size() == sweep.size(), "a sweep of the wrong length");
   CascadeGainDb(*real, extraHz);
 
-  const CascadeFigures figures =
-      CalcCascadeFigures(*real, *requested, fc, d.LowPass.LevelDb, s.FsHz);
-  Check(figures.Stable == real->Stable, "the figures' stability differs from the transfer's");
+  // The figures (CalcCascadeFigures) are computed by the round trip's file text.
   const double until = CascadeStepDurationS(*real);
   if (std::isfinite(until)) {
     Check(until > 0, "the step span is not positive");
@@ -244,7 +242,12 @@ bool SameStages(const CascadeDesign& a, const CascadeDesign& b) {
 // positive number) is refused by the command line and the window before any file is written.
 void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
   if (!std::isnan(s.GbwHz) && !Positive(s.GbwHz)) return;
-  const CascadeFileRead read = ReadCascadeDesignFile(CascadeDesignFileText(s, d));
+  const std::string text = CascadeDesignFileText(s, d);
+  const auto real = CascadeTransferFromParts(s.Design.Kind, d.Stages, CascadeOpAmp(s));
+  const Json written = Json::parse(text);
+  Check(written["figures"]["stable"].get<bool>() == (real && real->Stable),
+        "the figures' stability differs from the transfer's");
+  const CascadeFileRead read = ReadCascadeDesignFile(text);
   if (read.Problem) {
     std::fprintf(stderr, "%s\n", CascadeFileProblemText(read).c_str());
     Fail("a written design file does not read back");
