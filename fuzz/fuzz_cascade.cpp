@@ -155,12 +155,27 @@ void CheckStages(const CascadeDesign& d) {
   }
 }
 
+// The netlist with analyses sized for the cascade; their transient span, NaN without one.
+double CheckNetlist(const CascadeSettings& s, const CascadeDesign& d) {
+  const OpAmpModel opAmp = CascadeOpAmp(s);
+  const auto analyses = SizeCascadeSpiceAnalyses(s.Design.Kind, d.Stages, opAmp, s.Design.FcHz);
+  if (!analyses) return kNoValue;
+  const auto netlist = CascadeSpiceNetlist(s.Design.Kind, d.Stages, opAmp, *analyses);
+  Check(netlist.has_value(), "a sized cascade gives no netlist");
+  Check(netlist->find("nan") == std::string::npos && netlist->find("inf") == std::string::npos,
+        "the netlist holds a non-number");
+  return analyses->TranStopS;
+}
+
+// The figures (CalcCascadeFigures) are computed by the round trip's file text, and the step's
+// default span (CascadeStepDurationS) by the netlist's sizing.
 void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraHz) {
   const FilterKind kind = s.Design.Kind;
   const double fc = s.Design.FcHz;
   const auto real = CascadeTransferFromParts(kind, d.Stages, CascadeOpAmp(s));
   const auto requested = CascadeTransferFromTargets(kind, d.Stages);
   Check(requested.has_value(), "a design's targets give no cascade");
+  const double until = CheckNetlist(s, d);
   if (!real) return;
   if (real->Stable) {
     for (const double f : {fc / 100, fc, fc * 100}) {
@@ -169,30 +184,18 @@ void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraH
           std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg) && std::isfinite(p.GroupDelayS),
           "a stable cascade's response is not finite");
     }
+    Check(std::isfinite(until) && until > 0, "a stable cascade's step span is no positive number");
+    for (const StepPoint& p : CascadeStepResponse(*real, until, 64)) {
+      Check(std::isfinite(p.Output), "a stable cascade's step is not finite");
+    }
   }
   std::vector<double> sweep = {fc / 100, fc / 2, fc, fc * 2, fc * 100};
   if (extraHz > 0 && std::isfinite(extraHz)) sweep.push_back(extraHz);
   const std::vector<ResponsePoint> points = SweepCascade(*real, sweep);
   Check(points.size() == sweep.size(), "a sweep of the wrong length");
   CascadeGainDb(*real, extraHz);
-
-  // The figures (CalcCascadeFigures) are computed by the round trip's file text.
-  const double until = CascadeStepDurationS(*real);
-  if (std::isfinite(until)) {
-    Check(until > 0, "the step span is not positive");
-    for (const StepPoint& p : CascadeStepResponse(*real, until, 64)) {
-      Check(std::isfinite(p.Output), "a stable cascade's step is not finite");
-    }
-  }
   const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, d.Stages, fc);
   Check(std::isnan(gbw.Gbw1Percent) || gbw.Gbw1Percent > 0, "a needed GBW not positive");
-}
-
-void CheckNetlist(const CascadeSettings& s, const CascadeDesign& d) {
-  const auto netlist = CascadeSpiceNetlist(s.Design.Kind, d.Stages, CascadeOpAmp(s), s.Design.FcHz);
-  if (!netlist) return;
-  Check(netlist->find("nan") == std::string::npos && netlist->find("inf") == std::string::npos,
-        "the netlist holds a non-number");
 }
 
 void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
@@ -260,7 +263,6 @@ void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
 void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
   CheckStages(d);
   CheckCurves(s, d, in.AnyDouble());
-  CheckNetlist(s, d);
   CheckSpread(s, d, in);
   CheckRoundTrip(s, d);
 }
