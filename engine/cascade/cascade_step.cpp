@@ -213,7 +213,9 @@ std::vector<StepPoint> CascadeStepResponse(const CascadeTransfer& transfer, doub
   std::vector<double> s = AtRest(sys.A.Size);
   out.reserve(static_cast<std::size_t>(points));
   for (int i = 0; i < points; ++i) {
-    out.push_back({dt * i, Output(sys, s)});
+    const double y = Output(sys, s);
+    if (!std::isfinite(y)) return {};
+    out.push_back({dt * i, y});
     s = Multiply(phi, s);
   }
   return out;
@@ -232,7 +234,9 @@ std::vector<double> CascadeStepResponseAt(const CascadeTransfer& transfer,
       s = Multiply(Exponential(sys.A, (t - at) * sys.Unit), s);
       at = t;
     }
-    out.push_back(Output(sys, s));
+    const double y = Output(sys, s);
+    if (!std::isfinite(y)) return {};
+    out.push_back(y);
   }
   return out;
 }

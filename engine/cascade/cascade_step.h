@@ -7,7 +7,9 @@
 
 // The cascade's response to a unit step at t = 0 from rest, computed exactly: the factors'
 // state equations (controllable form, in a common time unit) are chained into one system whose
-// state advances by its matrix exponential.
+// state advances by its matrix exponential. A cascade whose state equations leave the range of
+// double on the way (a huge gain on a stage whose poles lie decades apart) gives no step: the
+// curves are then empty rather than holding an infinite or NaN output.
 
 // points samples from 0 to untilS (both included), evenly spaced.
 std::vector<StepPoint> CascadeStepResponse(const CascadeTransfer& transfer, double untilS,

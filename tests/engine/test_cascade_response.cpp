@@ -209,6 +209,26 @@ TEST(CascadeStep, MatchesThePartialFractionsOfItsPoles) {
   }
 }
 
+// A stable cascade whose state equations overflow on the way gives no step at all rather than
+// infinite outputs: here a gain of 1e213 over stages whose rounded parts leave a Q near 1e-33.
+TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
+  CascadeRequest r;
+  r.Prototype = {CascadeResponse::Butterworth, 7};
+  r.FcHz = 1968.4194472866131;
+  r.H = 1.1839230281176628e213;
+  r.ReferenceZ = 2.2539339047348213e-84;
+  const CascadeDesign d = DesignCascade(r);
+  ASSERT_FALSE(d.Problem);
+  const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+  ASSERT_TRUE(t && t->Stable);
+  const double until = CascadeStepDurationS(*t);
+  ASSERT_TRUE(std::isfinite(until));
+  EXPECT_TRUE(CascadeStepResponse(*t, until, 64).empty());
+  std::vector<double> times;
+  for (int i = 0; i < 64; ++i) times.push_back(until * i / 63);
+  EXPECT_TRUE(CascadeStepResponseAt(*t, times).empty());
+}
+
 // One stage alone is the single-stage step, with an ideal op-amp and with a finite GBW.
 TEST(CascadeStep, OneStageIsTheSingleStageStep) {
   for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
