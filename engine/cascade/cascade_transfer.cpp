@@ -55,21 +55,81 @@ void Finish(CascadeTransfer& t) {
   }
 }
 
-// atan2(y, x) for y ≥ 0 to within 2e-5 rad, lifted into [0, π]: a rational reduction to
-// [0, 1] and a minimax polynomial. Only an estimate to pick the turn of an exact phase.
-double RoughUpperAtan2(double y, double x) {
-  constexpr double kPi = std::numbers::pi;
-  const double ax = std::abs(x);
-  const bool swap = y > ax;
-  const double t = swap ? ax / y : (ax > 0 ? y / ax : 0.0);
-  const double t2 = t * t;
-  double a =
-      t * (0.99997726 +
-           t2 * (-0.33262347 +
-                 t2 * (0.19354346 + t2 * (-0.11643287 + t2 * (0.05265332 - t2 * 0.01172120)))));
-  if (swap) a = kPi / 2 - a;
-  return x < 0 ? kPi - a : a;
-}
+// The product of the denominators, and its phase to the turn, counted without an arctangent per
+// factor. Each factor's value is turned by a multiple of 90° into [0°, 90°) (exactly: a swap and
+// a sign); the quarter turns are summed, the turned values multiplied, and a full turn counted
+// whenever that product passes 0° from below. The product itself is the turned one turned back.
+class PhaseTurns {
+ public:
+  void Add(double re, double im) {
+    // Already within [0°, 90°) (or zero, or NaN, which the caller does not count): as it is.
+    double a = re;
+    double b = im;
+    if (re <= 0 && im > 0) {
+      a = im;
+      b = -re;
+      quarters_ += 1;
+    } else if (re < 0 && im <= 0) {
+      a = -re;
+      b = -im;
+      quarters_ += 2;
+    } else if (re >= 0 && im < 0) {
+      a = -im;
+      b = re;
+      quarters_ += 3;
+    }
+    const bool below = im_ < 0 || (im_ == 0 && re_ < 0);
+    const double re2 = re_ * a - im_ * b;
+    im_ = re_ * b + im_ * a;
+    re_ = re2;
+    if (below && im_ >= 0 && re_ > 0) quarters_ += 4;
+  }
+
+  // The phase in radians to within 45°: the counted quarter turns and the middle of the product's
+  // own quadrant.
+  double Estimate() const {
+    int quadrant = 0;
+    if (re_ <= 0 && im_ > 0) {
+      quadrant = 1;
+    } else if (re_ < 0 && im_ <= 0) {
+      quadrant = 2;
+    } else if (re_ >= 0 && im_ < 0) {
+      quadrant = 3;
+    }
+    return (quarters_ + quadrant + 0.5) * (std::numbers::pi / 2);
+  }
+
+  double ProductRe() const {
+    switch (quarters_ % 4) {
+      case 1:
+        return -im_;
+      case 2:
+        return -re_;
+      case 3:
+        return im_;
+      default:
+        return re_;
+    }
+  }
+
+  double ProductIm() const {
+    switch (quarters_ % 4) {
+      case 1:
+        return re_;
+      case 2:
+        return -im_;
+      case 3:
+        return -re_;
+      default:
+        return im_;
+    }
+  }
+
+ private:
+  double re_ = 1;
+  double im_ = 0;
+  int quarters_ = 0;
+};
 
 }  // namespace
 
@@ -161,12 +221,10 @@ std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,
     for (const StageTransfer& f : transfer.Factors) perHz.push_back(kTwoPi / f.ScaleRadPerS);
     for (const double hz : frequenciesHz) {
       double power = 1;
-      double estimate = constantPhase;
       double delay = 0;
       // The denominators' product: its argument is the phase to the turn, which the sum of the
-      // factors' rough phases (each within [0, 2π) on a stable factor) settles.
-      double productRe = 1;
-      double productIm = 0;
+      // factors' phases (each within [0, 2π) on a stable factor) settles.
+      PhaseTurns turns;
       for (std::size_t k = 0; k < transfer.Factors.size(); ++k) {
         const StageTransfer& f = transfer.Factors[k];
         const double nu = hz * perHz[k];
@@ -180,14 +238,13 @@ std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,
         double num2 = f.Gain * f.Gain;
         for (int i = 0; i < f.Zeros; ++i) num2 *= nu2;
         power *= num2 * inverseNorm2;
-        const double rough = im >= 0 ? RoughUpperAtan2(im, re) : 2 * kPi - RoughUpperAtan2(-im, re);
-        estimate -= rough;
+        turns.Add(re, im);
         delay += (dre * re + dim * im) * inverseNorm2 * perHz[k];
-        const double pr = productRe * re - productIm * im;
-        productIm = productRe * im + productIm * re;
-        productRe = pr;
       }
+      const double estimate = constantPhase - turns.Estimate();
       double phase = estimate;
+      const double productRe = turns.ProductRe();
+      const double productIm = turns.ProductIm();
       if (std::isfinite(productRe) && std::isfinite(productIm) &&
           (productRe != 0 || productIm != 0)) {
         const double exact = constantPhase - std::atan2(productIm, productRe);
