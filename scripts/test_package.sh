@@ -70,8 +70,9 @@ echo "  ${#expected[@]} files as expected"
 # The extracted command-line program.
 cli=$work/root/usr/bin/corvane-cli
 [ "$("$cli" --version)" = "corvane-cli $version" ] || fail "--version: $("$cli" --version)"
+# A table line: exit status|arguments|error stream|standard output.
 line=$(grep -m1 '^0|design --type lpf --fo 1k --q 0.707 --json|' tests/cli/cli_cases.txt)
-[ "$("$cli" design --type lpf --fo 1k --q 0.707 --json)" = "${line#*--json|}" ] ||
+[ "$("$cli" design --type lpf --fo 1k --q 0.707 --json)" = "$(printf '%s' "$line" | cut -d'|' -f4-)" ] ||
   fail "the packaged corvane-cli designs differently from the table"
 echo "  packaged corvane-cli: $("$cli" --version), design as in tests/cli/cli_cases.txt"
 echo "package checks passed"
