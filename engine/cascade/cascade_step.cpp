@@ -145,6 +145,8 @@ Scan ScanStep(const CascadeTransfer& t, const StepSystem& sys, double band) {
     double extremeSwing = swing(Output(sys, s));
     for (std::size_t i = 0; i <= n; ++i) {
       const double y = Output(sys, s);
+      // State equations that overflow give no figures.
+      if (!std::isfinite(y)) return Scan{kNoValue, kNoValue};
       if (outside(y)) {
         lastOutside = i;
         everOutside = true;

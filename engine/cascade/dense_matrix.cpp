@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 DenseMatrix Multiply(const DenseMatrix& a, const DenseMatrix& b) {
   const std::size_t n = a.Size;
@@ -34,6 +35,12 @@ DenseMatrix Exponential(const DenseMatrix& m, double t) {
     double row = 0;
     for (std::size_t j = 0; j < n; ++j) row += std::abs(m.At(i, j) * t);
     norm = std::max(norm, row);
+  }
+  // m·t beyond the doubles (or NaN) has no exponential to compute: every entry is NaN.
+  if (!(norm <= std::numeric_limits<double>::max())) {
+    DenseMatrix none(n);
+    std::fill(none.Values.begin(), none.Values.end(), std::numeric_limits<double>::quiet_NaN());
+    return none;
   }
   int squarings = 0;
   if (norm > 0.5) squarings = static_cast<int>(std::ceil(std::log2(norm / 0.5)));

@@ -19,5 +19,6 @@ DenseMatrix Multiply(const DenseMatrix& a, const DenseMatrix& b);
 // m·v.
 std::vector<double> Multiply(const DenseMatrix& m, const std::vector<double>& v);
 
-// e^(m·t), by scaling and squaring with a Taylor series. Entries must be finite.
+// e^(m·t), by scaling and squaring with a Taylor series. Entries must be finite; when m·t
+// overflows (or holds NaN), every entry of the result is NaN.
 DenseMatrix Exponential(const DenseMatrix& m, double t);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/cascade/cascade_figures.h"
 #include "engine/cascade/cascade_step.h"
 #include "engine/cascade/cascade_transfer.h"
+#include "engine/cascade/dense_matrix.h"
 #include "engine/stage_response.h"
 #include "engine/step_response.h"
 #include "tests/engine/prototype_reference.h"
@@ -209,8 +211,10 @@ TEST(CascadeStep, MatchesThePartialFractionsOfItsPoles) {
   }
 }
 
-// A stable cascade whose state equations overflow on the way gives no step at all rather than
-// infinite outputs: here a gain of 1e213 over stages whose rounded parts leave a Q near 1e-33.
+// A stable cascade whose state equations overflow on the way gives no step figures and no
+// default span (so no step curve is drawn), and over any span either no step at all or finite
+// outputs, never infinite ones: here a gain of 1e213 over stages whose rounded parts leave a Q
+// near 1e-33.
 TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   CascadeRequest r;
   r.Prototype = {CascadeResponse::Butterworth, 7};
@@ -221,12 +225,31 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   ASSERT_FALSE(d.Problem);
   const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
   ASSERT_TRUE(t && t->Stable);
-  const double until = CascadeStepDurationS(*t);
-  ASSERT_TRUE(std::isfinite(until));
-  EXPECT_TRUE(CascadeStepResponse(*t, until, 64).empty());
-  std::vector<double> times;
-  for (int i = 0; i < 64; ++i) times.push_back(until * i / 63);
-  EXPECT_TRUE(CascadeStepResponseAt(*t, times).empty());
+  EXPECT_TRUE(std::isnan(CalcCascadeStepFigures(*t, 0.01).SettlingTimeS));
+  EXPECT_TRUE(std::isnan(CascadeStepDurationS(*t)));
+  for (const double until : {1e-6, 1e-3, 1.0, 1e3, 1e6, 1e12}) {
+    SCOPED_TRACE(until);
+    for (const StepPoint& p : CascadeStepResponse(*t, until, 64)) {
+      ASSERT_TRUE(std::isfinite(p.Output));
+    }
+    std::vector<double> times;
+    for (int i = 0; i < 64; ++i) times.push_back(until * i / 63);
+    for (const double y : CascadeStepResponseAt(*t, times)) ASSERT_TRUE(std::isfinite(y));
+  }
+}
+
+// A state matrix times a span that overflows has no exponential: NaN throughout, rather than
+// a squaring count made from infinity.
+TEST(CascadeStep, ExponentialOfAnOverflowingSpanIsNaN) {
+  DenseMatrix m(2);
+  m.At(0, 0) = -1e300;
+  m.At(0, 1) = 1;
+  m.At(1, 0) = -1;
+  for (const double t : {1e300, std::numeric_limits<double>::infinity()}) {
+    const DenseMatrix e = Exponential(m, t);
+    for (const double v : e.Values) EXPECT_TRUE(std::isnan(v)) << t;
+  }
+  EXPECT_NEAR(Exponential(m, 1e-310).At(1, 1), 1.0, 1e-12);
 }
 
 // One stage alone is the single-stage step, with an ideal op-amp and with a finite GBW.
