@@ -53,6 +53,11 @@ cleanup() {
 trap cleanup EXIT
 
 echo "-- Wine prefix"
+# One Wine server for the whole stage, kept until the clean-up. Left to itself it exits a few
+# seconds after its last program, and a program starting in that moment fails with "wine client
+# error: recvmsg: Connection reset by peer".
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1
 
 echo "-- engine tests under Wine"
