@@ -38,74 +38,23 @@
 #include "engine/cascade/cascade_transfer.h"
 #include "engine/fp_exceptions.h"
 #include "engine/json_text.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-// The input, read front to back; past its end every read gives zeros.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-
-  std::uint64_t Word() {
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w = (w << 8) | Byte();
-    return w;
-  }
-
-  // Any double at all: NaN, infinities, subnormals, negative values.
-  double AnyDouble() {
-    const std::uint64_t w = Word();
-    double x;
-    std::memcpy(&x, &w, sizeof x);
-    return x;
-  }
-
-  // typical·10^d with d in [−decades, decades].
-  double Near(double typical, double decades) {
-    const double u = static_cast<double>((static_cast<unsigned>(Byte()) << 8) | Byte()) / 65535.0;
-    return typical * std::pow(10.0, decades * (2 * u - 1));
-  }
-
-  // A value: mostly near a real one, sometimes anything.
-  double Value(double typical, double decades) {
-    const std::uint8_t how = Byte();
-    if (how % 4 == 0) return AnyDouble();
-    if (how % 4 == 1) return Near(typical, 150);
-    return Near(typical, decades);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
-
-bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool Positive(double x) { return x > 0 && std::isfinite(x); }
 
 constexpr std::int32_t kSmallSeries[] = {0, 3, 6, 12};
 constexpr std::int32_t kAnySeries[] = {0, 3, 6, 12, 24, 48, 96, 192};
 
-std::int32_t Series(Bytes& in, bool small) {
+std::int32_t Series(FuzzBytes& in, bool small) {
   const std::uint8_t b = in.Byte();
   if (small) return kSmallSeries[b % 4];
   if (b == 255) return static_cast<std::int32_t>(in.Word());  // mostly no series
   return kAnySeries[b % 8];
 }
 
-CascadeSettings RequestFrom(Bytes& in) {
+CascadeSettings RequestFrom(FuzzBytes& in) {
   CascadeSettings s;
   CascadeRequest& r = s.Design;
   const std::uint8_t shape = in.Byte();
@@ -198,7 +147,7 @@ void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraH
   Check(std::isnan(gbw.Gbw1Percent) || gbw.Gbw1Percent > 0, "a needed GBW not positive");
 }
 
-void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
+void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in) {
   CascadeSpreadRequest r;
   r.Design = d;
   r.Kind = s.Design.Kind;
@@ -260,7 +209,7 @@ void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
   Check(SameStages(read.Design, d), "a design file reads back to other stages");
 }
 
-void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, Bytes& in) {
+void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in) {
   CheckStages(d);
   CheckCurves(s, d, in.AnyDouble());
   CheckSpread(s, d, in);
@@ -271,7 +220,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   FpRaisingFlags = 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const CascadeFileRead quietRead = ReadCascadeDesignFile(text);
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   CascadeSettings request = RequestFrom(in);
   CascadeSettings quietSettings = request;
   const CascadeDesign quiet = DesignFromSettings(quietSettings);

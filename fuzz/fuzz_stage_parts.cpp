@@ -34,60 +34,9 @@
 #include "engine/step_response.h"
 #include "engine/tolerance_box.h"
 #include "engine/tolerance_spread.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-// The input, read front to back; past its end every read gives zeros.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-
-  std::uint64_t Word() {
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w = (w << 8) | Byte();
-    return w;
-  }
-
-  // Any double at all: NaN, infinities, subnormals, negative values.
-  double AnyDouble() {
-    const std::uint64_t w = Word();
-    double x;
-    std::memcpy(&x, &w, sizeof x);
-    return x;
-  }
-
-  // typical·10^d with d in [−decades, decades].
-  double Near(double typical, double decades) {
-    const double u = static_cast<double>((static_cast<unsigned>(Byte()) << 8) | Byte()) / 65535.0;
-    return typical * std::pow(10.0, decades * (2 * u - 1));
-  }
-
-  // A part: mostly near a real value, sometimes anything.
-  double Part(double typical) {
-    const std::uint8_t how = Byte();
-    if (how % 4 == 0) return AnyDouble();
-    if (how % 4 == 1) return Near(typical, 150);
-    return Near(typical, 3);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
-
-bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 struct Stage {
   FilterKind kind;
@@ -145,7 +94,7 @@ void CheckNetlist(const Stage& s) {
         "the netlist holds a non-number");
 }
 
-void CheckSpread(const Stage& s, Bytes& in) {
+void CheckSpread(const Stage& s, FuzzBytes& in) {
   ToleranceRequest request;
   request.Kind = s.kind;
   request.Form = s.form;
@@ -166,7 +115,7 @@ void CheckSpread(const Stage& s, Bytes& in) {
   }
 }
 
-void CheckSearch(const Stage& s, Bytes& in) {
+void CheckSearch(const Stage& s, FuzzBytes& in) {
   PartSearchRequest r;
   r.Kind = s.kind;
   r.Form = s.form;
@@ -175,15 +124,15 @@ void CheckSearch(const Stage& s, Bytes& in) {
   r.H = 1 + in.Near(1, 1);
   r.ESeriesR = in.Byte() % 2 == 0 ? 3 : 6;
   r.ESeriesC = in.Byte() % 2 == 0 ? 3 : 6;
-  r.ReferenceZ = in.Part(1e4);
+  r.ReferenceZ = in.Value(1e4, 3);
   const std::uint8_t ranges = in.Byte();
   if (ranges & 1) {
-    r.RMin = in.Part(1e3);
-    r.RMax = in.Part(1e5);
+    r.RMin = in.Value(1e3, 3);
+    r.RMax = in.Value(1e5, 3);
   }
   if (ranges & 2) {
-    r.CMin = in.Part(1e-9);
-    r.CMax = in.Part(1e-7);
+    r.CMin = in.Value(1e-9, 3);
+    r.CMax = in.Value(1e-7, 3);
   }
   r.Top = 1 + in.Byte() % 4;
   r.OneGainPairPerRatio = (ranges & 4) != 0;
@@ -197,17 +146,17 @@ void CheckSearch(const Stage& s, Bytes& in) {
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   Stage s;
   const std::uint8_t shape = in.Byte();
   s.kind = shape % 2 == 0 ? FilterKind::LowPass : FilterKind::HighPass;
   s.form = static_cast<StageForm>((shape / 2) % 3);
-  s.parts.R1 = in.Part(1e4);
-  s.parts.R2 = in.Part(1e4);
-  s.parts.R3 = in.Part(1e4);
-  s.parts.R4 = in.Part(1e4);
-  s.parts.C1 = in.Part(1e-8);
-  s.parts.C2 = in.Part(1e-8);
+  s.parts.R1 = in.Value(1e4, 3);
+  s.parts.R2 = in.Value(1e4, 3);
+  s.parts.R3 = in.Value(1e4, 3);
+  s.parts.R4 = in.Value(1e4, 3);
+  s.parts.C1 = in.Value(1e-8, 3);
+  s.parts.C2 = in.Value(1e-8, 3);
   const std::uint8_t opAmp = in.Byte();
   // One read after the other: the order of a call's arguments is not fixed.
   const double gbw = opAmp % 3 == 1 ? in.Near(1e6, 4) : in.AnyDouble();
