@@ -438,11 +438,6 @@ TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
                  "C2     10.000nF     11.256nF\n");
 }
 
-// Curves written by the program against the engine's.
-void ExpectSameCurve(const std::string& written, const std::string& engine) {
-  ExpectSameText(written, engine);
-}
-
 // The curves and the netlist are the engine's.
 TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
   SetFloatingPointExceptionMask();
@@ -456,20 +451,20 @@ TEST(CommandLineCurves, ResponseStepAndNetlistAreTheEngines) {
 
   const ProgramRun response = RunProgram("response " + stage + " --from 10 --to 100k --points 7");
   EXPECT_EQ(response.status, 0);
-  ExpectSameCurve(response.out,
-                  ResponseCsv(SweepResponse(*transfer, LogSpacedFrequencies(10, 1e5, 7))));
+  ExpectSameText(response.out,
+                 ResponseCsv(SweepResponse(*transfer, LogSpacedFrequencies(10, 1e5, 7))));
 
   const ProgramRun sweep = RunProgram("response " + stage);
-  ExpectSameCurve(sweep.out,
-                  ResponseCsv(SweepResponse(*transfer, DefaultSweepFrequencies(*transfer))));
+  ExpectSameText(sweep.out,
+                 ResponseCsv(SweepResponse(*transfer, DefaultSweepFrequencies(*transfer))));
   EXPECT_EQ(std::count(sweep.out.begin(), sweep.out.end(), '\n'), 1 + kDefaultSweepPoints);
 
   const ProgramRun step = RunProgram("step " + stage + " --until 2m --points 11");
   EXPECT_EQ(step.status, 0);
-  ExpectSameCurve(step.out, StepCsv(StepResponse(*transfer, 2e-3, 11)));
+  ExpectSameText(step.out, StepCsv(StepResponse(*transfer, 2e-3, 11)));
   const ProgramRun settled = RunProgram("step " + stage);
-  ExpectSameCurve(settled.out, StepCsv(StepResponse(*transfer, DefaultStepDurationS(*transfer),
-                                                    kDefaultStepPoints)));
+  ExpectSameText(settled.out, StepCsv(StepResponse(*transfer, DefaultStepDurationS(*transfer),
+                                                   kDefaultStepPoints)));
 
   const ProgramRun netlist = RunProgram("netlist " + stage);
   EXPECT_EQ(netlist.status, 0);
@@ -503,16 +498,15 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
 
   const ProgramRun sweep = RunProgram(request + " --csv");
   EXPECT_EQ(sweep.status, 0);
-  ExpectSameCurve(sweep.out,
-                  ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(20, 2e5, 201))));
+  ExpectSameText(sweep.out,
+                 ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(20, 2e5, 201))));
   const ProgramRun span = RunProgram(request + " --csv --from 1k --to 4k --points 5");
-  ExpectSameCurve(span.out,
-                  ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(1e3, 4e3, 5))));
+  ExpectSameText(span.out, ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(1e3, 4e3, 5))));
 
   const ProgramRun step = RunProgram(request + " --step --points 51");
   EXPECT_EQ(step.status, 0);
-  ExpectSameCurve(step.out,
-                  StepCsv(CascadeStepResponse(*transfer, CascadeStepDurationS(*transfer), 51)));
+  ExpectSameText(step.out,
+                 StepCsv(CascadeStepResponse(*transfer, CascadeStepDurationS(*transfer), 51)));
 
   const ProgramRun netlist = RunProgram(request + " --netlist");
   EXPECT_EQ(netlist.status, 0);
