@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/calc_state.h"
-#include "engine/design.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/analysis.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/design.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

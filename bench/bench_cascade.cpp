@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/cascade_spread.h"
-#include "engine/cascade/cascade_transfer.h"
-#include "engine/stage_response.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_spread.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/response/stage_response.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/e_series.h"
-#include "engine/eng_value.h"
+#include "engine/numeric/e_series.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

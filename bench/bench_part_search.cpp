@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/part_search.h"
+#include "engine/aids/part_search.h"
 
 namespace {
 

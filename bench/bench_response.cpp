@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/response_figures.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
-#include "engine/step_response.h"
+#include "engine/response/response_figures.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+#include "engine/stage/stage_transfer.h"
 
 namespace {
 

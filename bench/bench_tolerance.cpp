@@ -5,13 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/needed_gbw.h"
-#include "engine/sensitivity.h"
-#include "engine/spread_band.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
-#include "engine/tolerance_box.h"
-#include "engine/tolerance_spread.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/sensitivity.h"
+#include "engine/response/stage_response.h"
+#include "engine/stage/stage_transfer.h"
+#include "engine/tolerance/spread_band.h"
+#include "engine/tolerance/tolerance_box.h"
+#include "engine/tolerance/tolerance_spread.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
-#include "engine/needed_gbw.h"
-#include "engine/part_search.h"
-#include "engine/sensitivity.h"
-#include "engine/spread_inputs.h"
-#include "engine/stage_design.h"
-#include "engine/tolerance_spread.h"
-#include "engine/tolerance_text.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/part_search.h"
+#include "engine/aids/sensitivity.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/tolerance/spread_inputs.h"
+#include "engine/tolerance/tolerance_spread.h"
+#include "engine/tolerance/tolerance_text.h"
 
 namespace {
 

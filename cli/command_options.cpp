@@ -1,7 +1,7 @@
 #include "cli/command_options.h"
 
-#include "cli/parse_messages.h"
-#include "engine/cascade/cascade_settings.h"
+#include "cli/option_checks.h"
+#include "engine/filter/cascade_settings.h"
 
 // Every option of every subcommand, as the parser learns it, in one place: what each reads into
 // and how its help describes it.

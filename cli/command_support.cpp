@@ -6,7 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
-#include "engine/stage_analysis.h"
+#include "engine/calculator/stage_analysis.h"
 
 std::string ProblemText(ProblemId id) {
   std::string text = Utf16ToUtf8(ProblemMessage(id));

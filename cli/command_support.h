@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/command_rules.h"
-#include "engine/filter_types.h"
-#include "engine/stage_transfer.h"
+#include "engine/calculator/command_rules.h"
+#include "engine/stage/filter_types.h"
+#include "engine/stage/stage_transfer.h"
 
 // What every subcommand shares: where it writes, how it reports problems, and the options that
 // describe a stage.

@@ -4,7 +4,7 @@
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
-#include "engine/stage_design.h"
+#include "engine/calculator/stage_design.h"
 
 std::string SeriesList(SeriesChoice series) {
   return series == SeriesChoice::RoundedOrNone ? "3, 6, 12, 24, 48, 96, 192, inf"

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/filter_types.h"
-#include "engine/json_text.h"
-#include "engine/tolerance_spread.h"
+#include "engine/files/json_text.h"
+#include "engine/stage/filter_types.h"
+#include "engine/tolerance/tolerance_spread.h"
 
 // JSON pieces of the command line's answers (Json, JsonNumber, KindName, FormName:
-// engine/json_text.h).
+// engine/files/json_text.h).
 
 // {"R1":…,"R2":…,"R3":…,"R4":…,"C1":…,"C2":…}; a missing part is null.
 Json PartsJson(const StageParts& parts);

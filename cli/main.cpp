@@ -8,7 +8,7 @@
 #include "cli/parse_messages.h"
 #include "cli/program_environment.h"
 #include "cli/subcommands.h"
-#include "engine/fp_exceptions.h"
+#include "engine/numeric/fp_exceptions.h"
 
 // corvane-cli: the filter engine from a shell, one subcommand per job.
 int main(int argc, char** argv) {

@@ -1,6 +1,5 @@
 #include "cli/parse_messages.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "cli/subcommands.h"
@@ -51,27 +50,4 @@ std::string Translated(const CLI::Error& error) {
 
 std::string ParseErrorMessage(const CLI::App* /*app*/, const CLI::Error& error) {
   return "corvane-cli: " + Translated(error) + "\n使い方は --help で表示されます\n";
-}
-
-CLI::Validator WholeNumberBetween(long long lowest, long long highest) {
-  const std::string range = std::to_string(lowest) + " から " + std::to_string(highest);
-  return CLI::Validator(
-      [lowest, highest, range](std::string& text) -> std::string {
-        long long value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || value < lowest ||
-            value > highest) {
-          return range + " までの整数を入力してください";
-        }
-        return {};
-      },
-      "[" + std::to_string(lowest) + "-" + std::to_string(highest) + "]");
-}
-
-CLI::Validator FilterKindName() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        return text == "lpf" || text == "hpf" ? std::string() : "lpf か hpf を指定してください";
-      },
-      "{lpf,hpf}");
 }

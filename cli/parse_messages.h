@@ -7,9 +7,3 @@
 
 // The message for a parse error, ending with a line end (CLI11's failure-message hook).
 std::string ParseErrorMessage(const CLI::App* app, const CLI::Error& error);
-
-// A check that the text is a whole number from lowest to highest.
-CLI::Validator WholeNumberBetween(long long lowest, long long highest);
-
-// A check that the text is one of the two filter kinds.
-CLI::Validator FilterKindName();

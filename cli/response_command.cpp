@@ -7,12 +7,12 @@
 #include "cli/json_values.h"
 #include "cli/sweep_options.h"
 #include "cli/value_options.h"
-#include "engine/response_csv.h"
-#include "engine/response_figures.h"
-#include "engine/response_spans.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_response.h"
-#include "engine/step_response.h"
+#include "engine/response/response_csv.h"
+#include "engine/response/response_figures.h"
+#include "engine/response/response_spans.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
 
 namespace {
 

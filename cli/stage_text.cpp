@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli/value_options.h"
-#include "engine/eng_value.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/filter_types.h"
+#include "engine/stage/filter_types.h"
 
 // The command line's text answers: short aligned tables with units.
 

@@ -1,7 +1,7 @@
 #include "cli/sweep_options.h"
 
 #include "cli/exit_codes.h"
-#include "engine/response_csv.h"
+#include "engine/response/response_csv.h"
 
 std::optional<std::vector<double>> ReadSweepFrequencies(const std::string& from,
                                                         const std::string& to, int points,

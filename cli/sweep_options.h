@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/command_support.h"
-#include "engine/response_spans.h"
-#include "engine/stage_response.h"
+#include "engine/response/response_spans.h"
+#include "engine/response/stage_response.h"
 
 // --from, --to and --points of a swept curve, read alike by every subcommand that writes one.
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "engine/command_rules.h"
-#include "engine/eng_value.h"
+#include "engine/calculator/command_rules.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

@@ -29,15 +29,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cascade/cascade_gbw.h"
-#include "engine/cascade/cascade_json.h"
-#include "engine/cascade/cascade_netlist.h"
-#include "engine/cascade/cascade_settings.h"
-#include "engine/cascade/cascade_spread.h"
-#include "engine/cascade/cascade_step.h"
-#include "engine/cascade/cascade_transfer.h"
-#include "engine/fp_exceptions.h"
-#include "engine/json_text.h"
+#include "engine/files/cascade_json.h"
+#include "engine/files/json_text.h"
+#include "engine/filter/cascade_gbw.h"
+#include "engine/filter/cascade_netlist.h"
+#include "engine/filter/cascade_settings.h"
+#include "engine/filter/cascade_spread.h"
+#include "engine/filter/cascade_step.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/numeric/fp_exceptions.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "engine/filter_types.h"
+#include "engine/stage/filter_types.h"
 
 // Stages of every kind and form whose needed op-amp bandwidth the tests check.
 struct GbwCase {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/analysis.h"
-#include "engine/calc_state.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/analysis.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

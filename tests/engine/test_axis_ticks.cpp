@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/axis_ticks.h"
+#include "engine/numeric/axis_ticks.h"
 
 namespace {
 

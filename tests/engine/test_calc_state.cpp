@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/calc_state.h"
+#include "engine/calculator/calc_state.h"
 
 TEST(CalcState, StartsAtZeroWithNoValidResult) {
   const TCalcState& s = CalcState;

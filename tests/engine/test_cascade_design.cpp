@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/first_order_stage.h"
-#include "engine/cascade/sections.h"
-#include "engine/e_series.h"
-#include "engine/fp_exceptions.h"
-#include "engine/part_search.h"
-#include "engine/stage_analysis.h"
-#include "engine/stage_design.h"
+#include "engine/aids/part_search.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/sections.h"
+#include "engine/numeric/e_series.h"
+#include "engine/numeric/fp_exceptions.h"
+#include "engine/stage/first_order_stage.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/cascade/cascade_json.h"
-#include "engine/cascade/cascade_problem_text.h"
-#include "engine/fp_exceptions.h"
+#include "engine/files/cascade_json.h"
+#include "engine/filter/cascade_problem_text.h"
+#include "engine/numeric/fp_exceptions.h"
 
 // The cascade's JSON and its design files: what is written reads back as the same request and
 // designs the same stages; every kind of bad file is refused with its reason.

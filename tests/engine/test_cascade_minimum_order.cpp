@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/cascade/minimum_order.h"
+#include "engine/filter/minimum_order.h"
 
 namespace {
 

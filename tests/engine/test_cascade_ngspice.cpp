@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/cascade_netlist.h"
-#include "engine/cascade/cascade_step.h"
-#include "engine/cascade/cascade_transfer.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_netlist.h"
+#include "engine/filter/cascade_step.h"
+#include "engine/filter/cascade_transfer.h"
 #include "tests/engine/ngspice_tables.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/cascade_figures.h"
-#include "engine/cascade/cascade_step.h"
-#include "engine/cascade/cascade_transfer.h"
-#include "engine/cascade/dense_matrix.h"
-#include "engine/stage_response.h"
-#include "engine/step_response.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_step.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/numeric/dense_matrix.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
 #include "tests/engine/prototype_reference.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/cascade/cascade_problem_text.h"
-#include "engine/cascade/prototype.h"
-#include "engine/cascade/sections.h"
+#include "engine/filter/cascade_problem_text.h"
+#include "engine/filter/prototype.h"
+#include "engine/filter/sections.h"
 #include "tests/engine/prototype_reference.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/cascade_figures.h"
-#include "engine/cascade/cascade_gbw.h"
-#include "engine/cascade/cascade_netlist.h"
-#include "engine/cascade/cascade_spread.h"
-#include "engine/cascade/cascade_transfer.h"
-#include "engine/number_text.h"
-#include "engine/stage_transfer.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_gbw.h"
+#include "engine/filter/cascade_netlist.h"
+#include "engine/filter/cascade_spread.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/numeric/number_text.h"
+#include "engine/stage/stage_transfer.h"
 
 namespace {
 

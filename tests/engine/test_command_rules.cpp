@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/command_rules.h"
+#include "engine/calculator/command_rules.h"
 
 namespace {
 

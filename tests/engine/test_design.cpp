@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "engine/calc_state.h"
-#include "engine/design.h"
-#include "engine/eng_value.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/design.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/e_series.h"
-#include "engine/fp_checked.h"
-#include "engine/fp_exceptions.h"
+#include "engine/numeric/e_series.h"
+#include "engine/numeric/fp_checked.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/eng_value.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/fp_checked.h"
+#include "engine/numeric/fp_checked.h"
 
 // This program never sets the exception mask: checked arithmetic then raises nothing, like the
 // processor with every exception masked.

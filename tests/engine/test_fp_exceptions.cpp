@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/fp_checked.h"
-#include "engine/fp_exceptions.h"
+#include "engine/numeric/fp_checked.h"
+#include "engine/numeric/fp_exceptions.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>

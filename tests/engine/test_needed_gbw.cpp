@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/needed_gbw.h"
+#include "engine/aids/needed_gbw.h"
 #include "tests/engine/needed_gbw_cases.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/needed_gbw.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_transfer.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/stage/stage_transfer.h"
 #include "tests/engine/needed_gbw_cases.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/calc_state.h"
-#include "engine/design.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/design.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

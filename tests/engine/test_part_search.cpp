@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/part_search.h"
-#include "engine/series_values.h"
-#include "engine/stage_analysis.h"
+#include "engine/aids/part_search.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/numeric/series_values.h"
 
 namespace {
 

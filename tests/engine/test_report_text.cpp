@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/calc_state.h"
-#include "engine/report_text.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/report_text.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/spice_netlist.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
-#include "engine/step_response.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+#include "engine/stage/stage_transfer.h"
 #include "tests/engine/ngspice_tables.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "engine/sensitivity.h"
-#include "engine/stage_analysis.h"
+#include "engine/aids/sensitivity.h"
+#include "engine/calculator/stage_analysis.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/series_values.h"
-#include "engine/sorted_value_index.h"
+#include "engine/numeric/series_values.h"
+#include "engine/numeric/sorted_value_index.h"
 
 namespace {
 

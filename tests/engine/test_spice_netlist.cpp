@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/number_text.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_transfer.h"
+#include "engine/numeric/number_text.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/stage/stage_transfer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/histogram.h"
-#include "engine/spread_band.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
+#include "engine/numeric/histogram.h"
+#include "engine/response/stage_response.h"
+#include "engine/stage/stage_transfer.h"
+#include "engine/tolerance/spread_band.h"
 
 namespace {
 

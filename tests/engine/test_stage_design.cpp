@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "engine/calc_state.h"
-#include "engine/e_series.h"
-#include "engine/fp_exceptions.h"
-#include "engine/stage_analysis.h"
-#include "engine/stage_design.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/numeric/e_series.h"
+#include "engine/numeric/fp_exceptions.h"
 
 namespace {
 

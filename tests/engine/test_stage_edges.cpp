@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/fp_exceptions.h"
-#include "engine/needed_gbw.h"
-#include "engine/response_figures.h"
-#include "engine/sensitivity.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
-#include "engine/step_response.h"
-#include "engine/tolerance_box.h"
-#include "engine/tolerance_spread.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/sensitivity.h"
+#include "engine/numeric/fp_exceptions.h"
+#include "engine/response/response_figures.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+#include "engine/stage/stage_transfer.h"
+#include "engine/tolerance/tolerance_box.h"
+#include "engine/tolerance/tolerance_spread.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/calc_state.h"
-#include "engine/fp_exceptions.h"
-#include "engine/response_figures.h"
-#include "engine/response_spans.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_response.h"
-#include "engine/stage_transfer.h"
-#include "engine/step_response.h"
+#include "engine/calculator/analysis.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/numeric/fp_exceptions.h"
+#include "engine/response/response_figures.h"
+#include "engine/response/response_spans.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+#include "engine/stage/stage_transfer.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/spread_inputs.h"
-#include "engine/stage_analysis.h"
-#include "engine/stage_transfer.h"
-#include "engine/tolerance_box.h"
-#include "engine/tolerance_spread.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/stage/stage_transfer.h"
+#include "engine/tolerance/spread_inputs.h"
+#include "engine/tolerance/tolerance_box.h"
+#include "engine/tolerance/tolerance_spread.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/calc_state.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/numeric/fp_exceptions.h"
 #include "tests/support/window_test_support.h"
 #include "ui/common/handler_guard.h"
 #include "ui/main/application.h"

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/calc_state.h"
-#include "engine/eng_value.h"
-#include "engine/stage_design.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/numeric/eng_value.h"
 #include "tests/support/window_test_support.h"
 #include "ui/main/commands.h"
 #include "ui/main/form_main.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/calc_state.h"
+#include "engine/calculator/calc_state.h"
 #include "tests/support/window_test_support.h"
 #include "ui/common/x11_frame_extents.h"
 #include "ui/main/form_help.h"

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "engine/calc_state.h"
+#include "engine/calculator/calc_state.h"
 #include "tests/support/window_test_support.h"
 #include "ui/main/form_main.h"
 #include "ui/main/print_text.h"

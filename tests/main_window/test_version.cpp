@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/calc_state.h"
+#include "engine/calculator/calc_state.h"
 #include "ui/main/form_main.h"
 #include "ui/main/version_info.h"
 

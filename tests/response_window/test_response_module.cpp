@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/fp_exceptions.h"
-#include "engine/stage_analysis.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/numeric/fp_exceptions.h"
 #include "ui/response_api/response_window_api.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/eng_value.h"
-#include "engine/response_csv.h"
-#include "engine/response_figures.h"
-#include "engine/spice_netlist.h"
-#include "engine/stage_response.h"
-#include "engine/step_response.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/response/response_csv.h"
+#include "engine/response/response_figures.h"
+#include "engine/response/spice_netlist.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
 #include "tests/support/window_test_support.h"
 #include "ui/main/form_main.h"
 #include "ui/main/response_window_host.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/calc_state.h"
+#include "engine/calculator/calc_state.h"
 #include "ui/common/message_box.h"
 #include "ui/main/form_main.h"
 

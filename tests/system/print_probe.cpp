@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/calc_state.h"
-#include "engine/report_text.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/report_text.h"
 #include "ui/main/print_text.h"
 
 namespace {

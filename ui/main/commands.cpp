@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <optional>
 
-#include "engine/calc_state.h"
-#include "engine/command_rules.h"
-#include "engine/eng_value.h"
-#include "engine/stage_analysis.h"
-#include "engine/stage_design.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/command_rules.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/numeric/eng_value.h"
 #include "ui/common/message_box.h"
 #include "ui/main/command_events.h"
 #include "ui/main/form_main.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/command_rules.h"  // StrToIntOrZero
+#include "engine/calculator/command_rules.h"  // StrToIntOrZero
 
 // The main window's two commands. They reach the controls through FormMain and the calculation
 // through CalcState; the window's handlers only call them.

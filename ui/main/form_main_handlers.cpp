@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "engine/calc_state.h"
-#include "engine/fp_exceptions.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/numeric/fp_exceptions.h"
 #include "ui/main/commands.h"
 #include "ui/main/form_help.h"
 #include "ui/main/form_main.h"

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "engine/calc_state.h"
-#include "engine/design.h"
-#include "engine/eng_value.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/design.h"
+#include "engine/numeric/eng_value.h"
 #include "ui/main/command_events.h"
 #include "ui/main/form_main.h"
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "engine/report_text.h"
+#include "engine/calculator/report_text.h"
 #include "ui/main/form_main.h"
 #include "ui/main/print_text.h"
 

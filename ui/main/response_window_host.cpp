@@ -11,11 +11,11 @@
 #include <QPointer>
 #include <exception>
 
-#include "engine/analysis.h"
-#include "engine/calc_state.h"
-#include "engine/command_rules.h"
-#include "engine/eng_value.h"
-#include "engine/stage_transfer.h"
+#include "engine/calculator/analysis.h"
+#include "engine/calculator/calc_state.h"
+#include "engine/calculator/command_rules.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/stage/stage_transfer.h"
 #include "ui/common/handler_guard.h"
 #include "ui/common/message_box.h"
 #include "ui/main/command_events.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/number_text.h"
+#include "engine/numeric/number_text.h"
 
 namespace {
 

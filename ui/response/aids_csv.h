@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/needed_gbw.h"
-#include "engine/part_search.h"
-#include "engine/sensitivity.h"
-#include "engine/tolerance_spread.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/part_search.h"
+#include "engine/aids/sensitivity.h"
+#include "engine/tolerance/tolerance_spread.h"
 
 // The tables of the response window's design-aid tabs as CSV text, for saving: a heading line of
 // column names, numbers as the shortest text that reads back to the same double, an empty field

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/eng_value.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

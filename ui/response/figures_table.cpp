@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <cmath>
 
-#include "engine/eng_value.h"
+#include "engine/numeric/eng_value.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/eng_value.h"
-#include "engine/spice_netlist.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/response/spice_netlist.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/part_search_page.h"
 #include "ui/response/response_curve_pages.h"

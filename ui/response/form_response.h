@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/stage_transfer.h"
+#include "engine/stage/stage_transfer.h"
 #include "ui/response_api/response_window_api.h"
 
 class QCloseEvent;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/axis_ticks.h"
+#include "engine/numeric/axis_ticks.h"
 
 namespace {
 

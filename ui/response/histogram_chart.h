@@ -3,7 +3,7 @@
 #include <QChartView>
 #include <QString>
 
-#include "engine/histogram.h"
+#include "engine/numeric/histogram.h"
 
 class QAreaSeries;
 class QCategoryAxis;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/part_search.h"
+#include "engine/aids/part_search.h"
 #include "ui/response/response_page.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "engine/axis_ticks.h"
+#include "engine/numeric/axis_ticks.h"
 
 class QAreaSeries;
 class QCategoryAxis;

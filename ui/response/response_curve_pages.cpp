@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/response_csv.h"
+#include "engine/response/response_csv.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/response_chart.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/spread_band.h"
-#include "engine/stage_response.h"
-#include "engine/step_response.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+#include "engine/tolerance/spread_band.h"
 #include "ui/response/response_page.h"
 
 class TResponseChart;

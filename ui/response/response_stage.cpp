@@ -1,6 +1,6 @@
 #include "ui/response/response_stage.h"
 
-#include "engine/stage_analysis.h"
+#include "engine/calculator/stage_analysis.h"
 
 std::optional<TResponseStage> MakeResponseStage(
     const TResponseInput& input, const OpAmpModel& opAmp,

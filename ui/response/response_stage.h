@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/response_figures.h"
-#include "engine/stage_transfer.h"
+#include "engine/response/response_figures.h"
+#include "engine/stage/stage_transfer.h"
 #include "ui/response_api/response_window_api.h"
 
 // The stage the response window draws: the request as an ideal second-order response, the

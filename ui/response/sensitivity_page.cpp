@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engine/needed_gbw.h"
-#include "engine/sensitivity.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/sensitivity.h"
 #include "ui/response/aids_csv.h"
 #include "ui/response/aids_text.h"
 #include "ui/response/figures_table.h"

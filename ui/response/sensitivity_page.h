@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/needed_gbw.h"
-#include "engine/sensitivity.h"
+#include "engine/aids/needed_gbw.h"
+#include "engine/aids/sensitivity.h"
 #include "ui/response/response_page.h"
 
 class QLabel;

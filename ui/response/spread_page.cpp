@@ -12,11 +12,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/eng_value.h"
-#include "engine/histogram.h"
-#include "engine/spread_inputs.h"
-#include "engine/stage_response.h"
-#include "engine/tolerance_text.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/numeric/histogram.h"
+#include "engine/response/stage_response.h"
+#include "engine/tolerance/spread_inputs.h"
+#include "engine/tolerance/tolerance_text.h"
 #include "ui/response/aids_csv.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"

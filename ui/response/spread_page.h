@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "engine/spread_band.h"
-#include "engine/tolerance_spread.h"
+#include "engine/tolerance/spread_band.h"
+#include "engine/tolerance/tolerance_spread.h"
 #include "ui/response/response_page.h"
 
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/filter_types.h"
+#include "engine/stage/filter_types.h"
 
 class QWidget;
 

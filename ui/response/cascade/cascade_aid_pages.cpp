@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "engine/cascade/cascade_gbw.h"
-#include "engine/histogram.h"
-#include "engine/spread_inputs.h"
-#include "engine/tolerance_text.h"
+#include "engine/filter/cascade_gbw.h"
+#include "engine/numeric/histogram.h"
+#include "engine/tolerance/spread_inputs.h"
+#include "engine/tolerance/tolerance_text.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
 #include "ui/response/figures_table.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "engine/cascade/cascade_spread.h"
+#include "engine/filter/cascade_spread.h"
 #include "ui/response/cascade/cascade_result.h"
 
 class QLabel;

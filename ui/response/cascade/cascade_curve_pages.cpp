@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cascade/cascade_step.h"
-#include "engine/response_csv.h"
+#include "engine/filter/cascade_step.h"
+#include "engine/response/response_csv.h"
 #include "ui/response/response_chart.h"
 
 namespace {

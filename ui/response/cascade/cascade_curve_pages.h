@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/stage_response.h"
-#include "engine/step_response.h"
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
 #include "ui/response/cascade/cascade_result.h"
 
 class TResponseChart;

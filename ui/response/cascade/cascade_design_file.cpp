@@ -3,7 +3,7 @@
 #include <QFile>
 #include <string_view>
 
-#include "engine/cascade/cascade_json.h"
+#include "engine/files/cascade_json.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "engine/cascade/cascade_settings.h"
+#include "engine/filter/cascade_settings.h"
 #include "ui/response/cascade/cascade_result.h"
 
 // The cascade window's design files: the JSON of `corvane-cli cascade --json` with the format

@@ -13,8 +13,8 @@
 #include <array>
 #include <cmath>
 
-#include "engine/eng_value.h"
-#include "engine/number_text.h"
+#include "engine/numeric/eng_value.h"
+#include "engine/numeric/number_text.h"
 
 namespace {
 

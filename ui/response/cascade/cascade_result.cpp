@@ -1,7 +1,7 @@
 #include "ui/response/cascade/cascade_result.h"
 
-#include "engine/cascade/cascade_problem_text.h"
-#include "engine/cascade/minimum_order.h"
+#include "engine/filter/cascade_problem_text.h"
+#include "engine/filter/minimum_order.h"
 
 namespace {
 

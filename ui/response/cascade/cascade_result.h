@@ -3,10 +3,10 @@
 #include <QString>
 #include <optional>
 
-#include "engine/cascade/cascade_design.h"
-#include "engine/cascade/cascade_figures.h"
-#include "engine/cascade/cascade_transfer.h"
-#include "engine/stage_transfer.h"
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/stage/stage_transfer.h"
 
 // What the cascade window asks for and what it shows: the entries read into a request, and the
 // design with its curves' transfer functions and figures.

@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "engine/cascade/cascade_netlist.h"
-#include "engine/stage_analysis.h"
+#include "engine/calculator/stage_analysis.h"
+#include "engine/filter/cascade_netlist.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
 #include "ui/response/cascade/cascade_aid_pages.h"

@@ -1,3 +1,0 @@
-#include "engine/calc_state.h"
-
-TCalcState CalcState;

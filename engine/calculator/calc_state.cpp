@@ -1,0 +1,3 @@
+#include "engine/calculator/calc_state.h"
+
+TCalcState CalcState;

@@ -1,8 +1,0 @@
-#pragma once
-
-#include <string>
-
-#include "engine/cascade/cascade_types.h"
-
-// Why a cascade request has no result, in the words the window and corvane-cli show (UTF-8).
-std::string CascadeProblemText(CascadeProblem problem);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_settings.h"
+
+// A cascade as JSON: the answer of `corvane-cli cascade --json`, and the design file, which is
+// that object with a format name and a version in front.
+//
+// The object: "type" ("lpf"/"hpf"), "response", "order", "fc", "ripple_db" (null unless
+// Chebyshev), "cutoff" ("3db", "edge" or "6db"), "h" (the overall target gain: the request, or
+// the equal form's product), "request" (what designs it again: "h" as asked, "z", "eseries_r",
+// "eseries_c" (0: no rounding), "equal", "best", "gbw", "fs", "as_db"; null for what is not
+// given), "figures" (the real parts with the request's op-amp, against the requested curve, and
+// "needed_gbw" {"gbw_1_percent", "gbw_5_percent"}) and "stages", first stage first, each with
+// "order", "form", "from_search", "target" {"fo", "q", "h"}, "parts" and "parts_unrounded"
+// {"r1", "r2", "r3", "r4", "c1", "c2"} and "result" {"fo", "q", "h"}; null for a value a stage
+// does not have. Numbers are the shortest text that reads back to the same double.
+
+inline constexpr std::string_view kCascadeFileFormat = "corvane-cascade";
+inline constexpr int kCascadeFileVersion = 1;
+// Larger files are refused before they are parsed.
+inline constexpr std::size_t kMostCascadeFileBytes = std::size_t{1} << 20;
+
+// The object on one line, without a line end. `design` is the settings' design without a
+// problem.
+std::string CascadeJsonText(const CascadeSettings& settings, const CascadeDesign& design);
+
+// The design file: {"format":"corvane-cascade","version":1, …the object…} and a line end.
+std::string CascadeDesignFileText(const CascadeSettings& settings, const CascadeDesign& design);
+
+enum class CascadeFileProblem {
+  TooLarge,      // over kMostCascadeFileBytes
+  Malformed,     // not JSON, or not a JSON object
+  NotADesign,    // no "format" naming a cascade design
+  WrongVersion,  // a version this program does not read
+  InvalidValue,  // a key missing or of the wrong kind (Key names it)
+  NoDesign,      // the request it holds designs no cascade (Design.Problem says why)
+};
+
+struct CascadeFileRead {
+  std::optional<CascadeFileProblem> Problem;
+  std::string Key;           // with InvalidValue
+  CascadeSettings Settings;  // the request, to design again
+  CascadeDesign Design;      // the settings designed again (its problem with NoDesign)
+};
+
+// Reads a design file's text (UTF-8) and designs it again from the request it holds; the
+// stages stored in it are not read. A file whose order differs from the one its stop band gives
+// is refused ("order").
+CascadeFileRead ReadCascadeDesignFile(std::string_view text);
+
+// Why a file is refused, in the words the window and corvane-cli show (UTF-8).
+std::string CascadeFileProblemText(const CascadeFileRead& read);

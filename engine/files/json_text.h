@@ -1,0 +1,21 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/stage/filter_types.h"
+
+// JSON as the program writes it: keys in the order they were set, numbers as the shortest text
+// that reads back to the same double, on one line, UTF-8.
+using Json = nlohmann::ordered_json;
+
+// A number, or null for NaN and the infinities (JSON has no word for them).
+Json JsonNumber(double value);
+
+// The JSON text on one line, without a line end.
+std::string JsonText(const Json& json);
+
+// The words the answers use: "lpf" or "hpf"; "follower", "gain" or "equal".
+std::string_view KindName(FilterKind kind);
+std::string_view FormName(StageForm form);

@@ -1,0 +1,136 @@
+#include "engine/filter/cascade_design.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/aids/part_search.h"
+#include "engine/calculator/stage_design.h"
+#include "engine/filter/sections.h"
+#include "engine/numeric/fp_exceptions.h"
+#include "engine/numeric/series_values.h"
+#include "engine/stage/first_order_stage.h"
+
+namespace {
+
+bool SeriesOk(std::int32_t n) { return n == 0 || IsStandardESeries(n); }
+
+std::optional<CascadeProblem> CheckParts(const CascadeRequest& r) {
+  if (!(r.H >= 1 && std::isfinite(r.H))) return CascadeProblem::GainInvalid;
+  if (!(r.ReferenceZ > 0 && std::isfinite(r.ReferenceZ))) return CascadeProblem::ReferenceInvalid;
+  if (!SeriesOk(r.ESeriesR) || !SeriesOk(r.ESeriesC)) return CascadeProblem::SeriesInvalid;
+  return std::nullopt;
+}
+
+// Replaces the stage's parts by the search's first set where that rates no worse.
+void TakeBestSet(const CascadeRequest& r, CascadeStage& stage) {
+  PartSearchRequest search;
+  search.Kind = r.Kind;
+  search.Form = stage.Form;
+  search.Fo = stage.Target.Fo;
+  search.Q = stage.Target.Q;
+  search.H = stage.Target.H;
+  search.ESeriesR = r.ESeriesR;
+  search.ESeriesC = r.ESeriesC;
+  search.ReferenceZ = r.ReferenceZ;
+  search.Top = 1;
+  const PartSearchResult found = SearchPartSets(search);
+  if (found.Problem || found.Sets.empty()) return;
+  const PartSet rounded = RatePartSet(search, stage.Parts);
+  const PartSet& best = found.Sets.front();
+  if (!std::isnan(rounded.Error) && RanksBefore(rounded, best)) return;
+  stage.Parts = best.Parts;
+  stage.Result = best.Result;
+  stage.FromSearch = true;
+}
+
+// The single-stage design marks some results of extreme requests valid whose parts or figures
+// are zero, infinite or NaN; such a stage cannot be built.
+bool Buildable(const CascadeStage& stage) {
+  const auto usable = [](double x) { return x > 0 && std::isfinite(x); };
+  const StageParts& p = stage.Parts;
+  if (!usable(p.R1) || !usable(p.R2) || !usable(p.C1) || !usable(p.C2)) return false;
+  if (HasGainResistors(stage.Form) && (!usable(p.R3) || !(p.R4 >= 0 && std::isfinite(p.R4)))) {
+    return false;
+  }
+  return usable(stage.Result.Fo) && usable(stage.Result.Q) && usable(stage.Result.H);
+}
+
+// The single-stage design, with its arithmetic checked whatever the process's mask: a request at
+// the edge of the double range overflows or divides by zero there, which then fails the stage
+// instead of throwing (or, unchecked, giving parts that may look buildable).
+DesignOutcome DesignStageChecked(const DesignRequest& request) {
+  const ScopedFloatingPointChecks checks;
+  try {
+    return DesignStage(request);
+  } catch (const FloatingPointError&) {
+    DesignOutcome refused;
+    refused.Problem = ProblemId::NotRealisable;
+    return refused;
+  }
+}
+
+}  // namespace
+
+CascadeDesign DesignCascade(const CascadeRequest& r) {
+  CascadeDesign out;
+  const SectionTargets targets = CascadeSections(r.Kind, r.Prototype, r.FcHz);
+  out.LowPass = targets.LowPass;
+  out.Problem = targets.Problem ? targets.Problem : CheckParts(r);
+  if (out.Problem) return out;
+
+  std::size_t pairs = 0;
+  for (const SectionTarget& t : targets.Sections) pairs += t.Order == 2 ? 1 : 0;
+  const double stageGain = pairs == 0 ? 1.0 : std::pow(r.H, 1.0 / static_cast<double>(pairs));
+  out.Gain = r.EqualComponents ? 1.0 : r.H;
+
+  for (const SectionTarget& t : targets.Sections) {
+    CascadeStage stage;
+    stage.Order = t.Order;
+    const auto index = static_cast<int>(out.Stages.size());
+    if (t.Order == 1) {
+      const double h = targets.Sections.size() == 1 ? r.H : 1.0;
+      stage.Target = {t.Fo, kNoValue, h};
+      const FirstOrderDesign d =
+          DesignFirstOrderStage(t.Fo, h, r.ReferenceZ, r.ESeriesR, r.ESeriesC);
+      if (!d.Valid) {
+        out.Problem = CascadeProblem::StageNotRealisable;
+        out.ProblemStage = index;
+        out.Stages.clear();
+        return out;
+      }
+      if (r.EqualComponents) out.Gain *= h;
+      stage.Form = d.Form;
+      stage.Parts = d.Parts;
+      stage.Unrounded = d.Unrounded;
+      stage.Result = d.Result;
+    } else {
+      const double h = r.EqualComponents ? 3 - 1 / t.Q : stageGain;
+      stage.Target = {t.Fo, t.Q, h};
+      if (r.EqualComponents) out.Gain *= h;
+      DesignRequest request;
+      request.Kind = r.Kind;
+      request.Fo = t.Fo;
+      request.Q = t.Q;
+      request.H = h;
+      request.ReferenceZ = r.ReferenceZ;
+      request.ESeriesR = r.ESeriesR;
+      request.ESeriesC = r.ESeriesC;
+      request.EqualComponents = r.EqualComponents;
+      const DesignOutcome d = DesignStageChecked(request);
+      stage.Form = d.Form;
+      stage.Parts = d.Parts;
+      stage.Unrounded = d.Unrounded;
+      stage.Result = d.Result;
+      stage.Warnings = d.Warnings;
+      if (!d.Valid || !Buildable(stage)) {
+        out.Problem = CascadeProblem::StageNotRealisable;
+        out.ProblemStage = index;
+        out.Stages.clear();
+        return out;
+      }
+      if (r.BestPartSet) TakeBestSet(r, stage);
+    }
+    out.Stages.push_back(stage);
+  }
+  return out;
+}

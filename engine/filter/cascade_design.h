@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/calculator/command_rules.h"
+#include "engine/filter/cascade_types.h"
+#include "engine/filter/prototype.h"
+#include "engine/stage/filter_types.h"
+
+// The design of a whole cascade: the stages of the prototype (CascadeSections), each designed
+// with parts.
+//
+// Gain: the overall pass-band gain H ≥ 1 (at DC for a low-pass, at high frequency for a
+// high-pass) is split equally over the m second-order stages, H^(1/m) each; the first-order stage
+// is a follower unless it is the only stage, which then takes H with R3 and R4. An even-order
+// Chebyshev filter sits at H at DC, with its ripple above it. In the equal-component form every
+// second-order stage takes that form, its gain follows from its Q (3 − 1/Q), and the overall gain
+// is their product, which stands in Gain instead of the request.
+//
+// Each second-order stage is designed as DesignStage designs one stage (reference impedance,
+// E-series for R and C) and its result is AnalyseStage's. With BestPartSet each second-order
+// stage takes the first set of the part search (SearchPartSets, default ranges) for its own fo,
+// Q and H instead, unless that set rates worse by RatePartSet than the rounded one; a search that
+// cannot run (no series to search, series 0) leaves the rounded set.
+
+struct CascadeRequest {
+  FilterKind Kind = FilterKind::LowPass;
+  PrototypeRequest Prototype;
+  double FcHz = 1e3;
+  double H = 1.0;
+  double ReferenceZ = 10e3;
+  std::int32_t ESeriesR = 24;  // 0: no rounding
+  std::int32_t ESeriesC = 12;
+  bool EqualComponents = false;
+  bool BestPartSet = false;
+};
+
+struct CascadeStage {
+  int Order = 2;  // 1 or 2
+  StageForm Form = StageForm::Follower;
+  TransferParameters Target;        // Q is NaN for the first-order stage
+  StageParts Parts;                 // what is built: rounded, or the search's set
+  StageParts Unrounded;             // the design's parts before rounding
+  TransferParameters Result;        // what Parts give (Q NaN for the first-order stage)
+  bool FromSearch = false;          // Parts are the part search's set
+  std::vector<ProblemId> Warnings;  // the single-stage design's warnings
+};
+
+struct CascadeDesign {
+  std::optional<CascadeProblem> Problem;
+  int ProblemStage = -1;   // with StageNotRealisable: the stage's index, first stage 0
+  Prototype LowPass;       // the prototype, with the convention and its level at fc
+  double Gain = kNoValue;  // the overall target gain: the request, or the equal form's product
+  std::vector<CascadeStage> Stages;  // first stage first
+};
+
+// The checks, in order: the stage targets' (fc, order, ripple), then the gain, the reference
+// impedance and the series numbers.
+CascadeDesign DesignCascade(const CascadeRequest& request);

@@ -1,0 +1,112 @@
+#include "engine/filter/cascade_spread.h"
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+
+#include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_transfer.h"
+#include "engine/tolerance/tolerance_box.h"
+
+namespace {
+
+bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
+
+// One toleranced part of the whole cascade: its stage, which part, and its tolerance.
+struct DrawnPart {
+  std::size_t stage;
+  double StageParts::*part;
+  double tolerance;
+};
+
+std::vector<DrawnPart> DrawOrder(const CascadeSpreadRequest& r) {
+  std::vector<DrawnPart> order;
+  const std::vector<CascadeStage>& stages = r.Design.Stages;
+  for (std::size_t s = 0; s < stages.size(); ++s) {
+    if (stages[s].Order == 1) {
+      order.push_back({s, &StageParts::R1, r.RTolerance});
+      if (HasGainResistors(stages[s].Form)) {
+        order.push_back({s, &StageParts::R3, r.RTolerance});
+        order.push_back({s, &StageParts::R4, r.RTolerance});
+      }
+      order.push_back({s, &StageParts::C1, r.CTolerance});
+      continue;
+    }
+    const StageForm form = stages[s].Form;
+    for (std::size_t i = 0; i < CountTolerancedParts(form); ++i) {
+      order.push_back(
+          {s, TolerancedPart(form, i), IsResistorPart(form, i) ? r.RTolerance : r.CTolerance});
+    }
+  }
+  return order;
+}
+
+std::optional<CascadeSpreadProblem> Check(const CascadeSpreadRequest& r) {
+  if (!(r.RTolerance >= 0 && r.RTolerance < 1 && r.CTolerance >= 0 && r.CTolerance < 1) ||
+      !PositiveFinite(r.YieldTolerance)) {
+    return CascadeSpreadProblem::InvalidTolerance;
+  }
+  if (r.Samples < 1) return CascadeSpreadProblem::InvalidSamples;
+  if (!std::isnan(r.FsHz) && (!PositiveFinite(r.FsHz) || !PositiveFinite(r.AttenuationDb))) {
+    return CascadeSpreadProblem::InvalidStopBand;
+  }
+  if (r.Design.Problem || r.Design.Stages.empty() || !PositiveFinite(r.FcHz)) {
+    return CascadeSpreadProblem::InvalidDesign;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r) {
+  CascadeSpread out;
+  out.Problem = Check(r);
+  if (out.Problem) return out;
+  const double levelDb = r.Design.LowPass.LevelDb;
+  const double maximumAboveDb = r.Design.LowPass.MaximumAboveDcDb;
+  const auto nominal = CascadeTransferFromParts(r.Kind, r.Design.Stages, r.OpAmp);
+  if (!nominal || !nominal->Stable) {
+    out.Problem = CascadeSpreadProblem::InvalidDesign;
+    return out;
+  }
+  const auto referenceOf = [&](const CascadeTransfer& t) {
+    return 20 * std::log10(std::abs(t.PassBandGain)) + maximumAboveDb;
+  };
+  out.NominalCutoffHz = CascadeCutoffNearHz(*nominal, r.FcHz, referenceOf(*nominal), levelDb);
+  const double start = std::isfinite(out.NominalCutoffHz) ? out.NominalCutoffHz : r.FcHz;
+  const bool withStop = !std::isnan(r.FsHz);
+
+  out.Samples = r.Samples;
+  const auto count = static_cast<std::size_t>(r.Samples);
+  out.Cutoffs.assign(count, kNoValue);
+  out.GainsAtFc.assign(count, kNoValue);
+  const std::vector<DrawnPart> order = DrawOrder(r);
+  std::mt19937_64 generator(r.Seed);
+  std::vector<CascadeStage> sample = r.Design.Stages;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const DrawnPart& d : order) {
+      sample[d.stage].Parts.*d.part = r.Design.Stages[d.stage].Parts.*d.part *
+                                      ToleranceFactor(d.tolerance, DrawDeviation(generator));
+    }
+    const auto t = CascadeTransferFromParts(r.Kind, sample, r.OpAmp);
+    if (!t || !t->Stable) {
+      ++out.InvalidSamples;
+      continue;
+    }
+    const double reference = referenceOf(*t);
+    out.GainsAtFc[i] = CascadeGainDb(*t, r.FcHz);
+    const double cutoff = CascadeCutoffNearHz(*t, start, reference, levelDb);
+    out.Cutoffs[i] = cutoff;
+    if (std::isnan(cutoff)) {
+      ++out.InvalidSamples;
+      continue;
+    }
+    bool passes = std::abs(cutoff / r.FcHz - 1) <= r.YieldTolerance;
+    if (passes && withStop) passes = reference - CascadeGainDb(*t, r.FsHz) >= r.AttenuationDb;
+    if (passes) ++out.Passing;
+  }
+  out.CutoffHz = CalcSpreadFigures(out.Cutoffs);
+  out.GainAtFcDb = CalcSpreadFigures(out.GainsAtFc);
+  out.Yield = static_cast<double>(out.Passing) / static_cast<double>(out.Samples);
+  return out;
+}

@@ -1,0 +1,129 @@
+#include "engine/response/response_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/response/stage_response.h"
+#include "engine/response/step_response.h"
+
+namespace {
+
+// The search runs over 10⁻⁴·ωo to 10⁴·ωo, 100 points a decade, then refines on the exact curve.
+constexpr double kSearchDecades = 4;
+constexpr int kSearchPointsPerDecade = 100;
+
+// |H(jν·ωo)|².
+double PowerGain(const StageTransfer& t, double nu) {
+  const auto& d = t.Den;
+  const double nu2 = nu * nu;
+  const double re = d[0] - d[2] * nu2;
+  const double im = (d[1] - d[3] * nu2) * nu;
+  double num = t.Gain * t.Gain;
+  for (int i = 0; i < t.Zeros; ++i) num *= nu2;
+  return num / (re * re + im * im);
+}
+
+std::vector<double> SearchGrid() {
+  const int count = static_cast<int>(2 * kSearchDecades * kSearchPointsPerDecade) + 1;
+  return LogSpacedFrequencies(std::pow(10.0, -kSearchDecades), std::pow(10.0, kSearchDecades),
+                              count);
+}
+
+// The first grid frequency from DC where the power gain reaches the half-power level (falling for
+// a low-pass, rising for a high-pass), refined by bisection on a log scale.
+double HalfPowerNu(const StageTransfer& t, const std::vector<double>& grid,
+                   const std::vector<double>& power) {
+  const double level = 0.5 * t.PassBandGain * t.PassBandGain;
+  const bool lowPass = t.Zeros == 0;
+  const auto reached = [&](double p) { return lowPass ? p <= level : p >= level; };
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    if (!reached(power[i])) continue;
+    if (i == 0) return std::nan("");
+    double lo = std::log(grid[i - 1]);
+    double hi = std::log(grid[i]);
+    for (int k = 0; k < 100 && hi - lo > 1e-15; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (reached(PowerGain(t, std::exp(mid))) ? hi : lo) = mid;
+    }
+    return std::exp(0.5 * (lo + hi));
+  }
+  return std::nan("");
+}
+
+// The largest power gain: the largest grid sample, refined by golden-section search on a log
+// scale between its neighbours (the curves have a single maximum). False at an end of the grid.
+bool PeakNu(const StageTransfer& t, const std::vector<double>& grid,
+            const std::vector<double>& power, double& nu, double& peakPower) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < power.size(); ++i) {
+    if (power[i] > power[best]) best = i;
+  }
+  if (best == 0 || best + 1 == grid.size()) return false;
+  constexpr double kGolden = 0.6180339887498949;
+  double a = std::log(grid[best - 1]);
+  double b = std::log(grid[best + 1]);
+  double x1 = b - kGolden * (b - a);
+  double x2 = a + kGolden * (b - a);
+  double f1 = PowerGain(t, std::exp(x1));
+  double f2 = PowerGain(t, std::exp(x2));
+  for (int k = 0; k < 200 && b - a > 1e-12; ++k) {
+    if (f1 < f2) {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = a + kGolden * (b - a);
+      f2 = PowerGain(t, std::exp(x2));
+    } else {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = b - kGolden * (b - a);
+      f1 = PowerGain(t, std::exp(x1));
+    }
+  }
+  nu = std::exp(f1 > f2 ? x1 : x2);
+  peakPower = std::max({f1, f2, power[best]});
+  if (peakPower == power[best] && peakPower > f1 && peakPower > f2) nu = grid[best];
+  return true;
+}
+
+}  // namespace
+
+ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
+  ResponseFigures f;
+  f.Stable = t.Stable;
+  f.FoHz = t.NominalFoHz();
+  f.PassBandDb = 20 * std::log10(std::abs(t.PassBandGain));
+  const double hzPerNu = f.FoHz;
+
+  const std::vector<double> grid = SearchGrid();
+  std::vector<double> power(grid.size());
+  for (std::size_t i = 0; i < grid.size(); ++i) power[i] = PowerGain(t, grid[i]);
+
+  f.CutoffHz = HalfPowerNu(t, grid, power) * hzPerNu;
+  double nu = 0;
+  double peakPower = 0;
+  if (PeakNu(t, grid, power, nu, peakPower) && peakPower > t.PassBandGain * t.PassBandGain) {
+    const double peakDb = 10 * std::log10(peakPower);
+    if (peakDb - f.PassBandDb >= kLeastPeakDb) {
+      f.HasPeak = true;
+      f.PeakHz = nu * hzPerNu;
+      f.PeakDb = peakDb;
+      f.PeakHeightDb = peakDb - f.PassBandDb;
+    }
+  }
+  f.PhaseAtFoDeg = EvaluateResponse(t, f.FoHz).PhaseDeg;
+  const TransferParameters pair = PolePairParameters(t);
+  f.PoleFoHz = pair.Fo;
+  f.PoleQ = pair.Q;
+  return f;
+}
+
+ResponseFigures CalcResponseFigures(const StageTransfer& t) {
+  ResponseFigures f = CalcFrequencyFigures(t);
+  f.OvershootPercent = StepOvershootPercent(t);
+  f.SettlingTimeS = StepSettlingTimeS(t, kSettlingBand);
+  return f;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/stage/filter_types.h"
+#include "engine/stage/stage_transfer.h"
+
+// A SPICE netlist of the stage for ngspice's batch mode (ngspice -b), with the parts named as in
+// the window: IN –R1– a –R2– b (low-pass; C1 from a to OUT, C2 from b to ground) or IN –C1– a
+// –C2– b (high-pass; R1 from a to OUT, R2 from b to ground); R4 from OUT to n and R3 from n to
+// ground with the gain resistors. The op-amp is a voltage-controlled source of gain 10⁹ (ideal)
+// or a single-pole subcircuit with the given GBW and open-loop gain. The input is 1 V AC for the
+// sweep and a unit step at t = 0 for the transient; the deck prints v(out) in dB with its phase
+// in radians, and v(out) over time.
+
+// The analyses of the deck.
+struct SpiceAnalyses {
+  double AcFromHz = 0;
+  double AcToHz = 0;
+  int AcPointsPerDecade = 0;
+  double TranStepS = 0;  // the print step
+  double TranStopS = 0;
+  double TranMaxStepS = 0;  // the simulator's largest time step
+  double StepRiseS = 0;     // the input's rise from 0 to 1 V
+};
+
+// Sized for the stage: the default sweep (DefaultSweepSpan, 50 points a decade: 201 points), and
+// the transient over the default step span (DefaultStepSpanS), with a time step fine enough for
+// its ringing.
+SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer);
+
+// The deck with the given analyses. Nothing when the parts or the op-amp model give no stage, or
+// an analysis's frequencies, times or point count are not positive numbers.
+std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
+                                        const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+
+// The lines every deck ends with: the single-pole op-amp's subcircuit (none for the ideal
+// op-amp), the simulator's options, the analyses, what they print, and .end.
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+
+// The deck with analyses sized for the stage.
+std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
+                                        const OpAmpModel& opAmp);

@@ -1,0 +1,203 @@
+#include "engine/response/stage_response.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegPerRad = 180 / kPi;
+
+constexpr double kDbPerNeper = 20 / std::numbers::ln10;
+
+// The factors of the denominator at s = jν, with ν = e^logNu given as well (ν may underflow to 0
+// or overflow to infinity where logNu is still a number). Each factor is scaled by its leading
+// power of ν above ν = 1, so that nothing overflows at any finite frequency.
+struct FactorValue {
+  double logAbs;  // ln |factor(jν)|
+  double delay;   // d(arg factor(jν))/dν
+  double phase;   // arg factor(jν), continuous in ν
+};
+
+// jν − r.
+FactorValue LinearFactor(double r, double nu, double logNu) {
+  FactorValue v{};
+  if (nu <= std::abs(r)) {
+    const double x = nu / r;
+    v.logAbs = std::log(std::abs(r)) + 0.5 * std::log1p(x * x);
+  } else {
+    const double x = r / nu;
+    v.logAbs = logNu + 0.5 * std::log1p(x * x);
+  }
+  const double m = std::hypot(r, nu);
+  v.delay = (-r / m) / m;
+  v.phase = std::atan2(nu, -r);
+  return v;
+}
+
+// −ν² + j·c1·ν + c0.
+FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
+  FactorValue v{};
+  if (nu <= 1) {
+    const double re = c0 - nu * nu;
+    const double im = c1 * nu;
+    const double m = std::hypot(re, im);
+    v.logAbs = std::log(m);
+    v.delay = (c1 * (c0 + nu * nu) / m) / m;
+    v.phase = std::atan2(im, re);
+  } else {
+    // Divided by ν².
+    const double re = c0 / nu / nu - 1;
+    const double im = c1 / nu;
+    const double m = std::hypot(re, im);
+    v.logAbs = 2 * logNu + std::log(m);
+    v.delay = ((im * (c0 / nu / nu + 1) / m) / m) / nu;
+    v.phase = std::atan2(im, re);
+  }
+  return v;
+}
+
+// The response at s = jν·ωo with the phase before any sweep shift, from the polynomials D(jν)
+// and D'(jν); nothing where a square overflows or a ratio leaves the normal numbers.
+std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double frequencyHz) {
+  const double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
+  const auto& d = t.Den;
+  const double nu2 = nu * nu;
+  // D(jν) and D'(jν).
+  const double re = d[0] - d[2] * nu2;
+  const double im = (d[1] - d[3] * nu2) * nu;
+  const double dre = d[1] - 3 * d[3] * nu2;
+  const double dim = 2 * d[2] * nu;
+  const double norm2 = re * re + im * im;
+
+  // |N(jν)|² = Gain²·ν^(2·Zeros).
+  double num2 = t.Gain * t.Gain;
+  for (int i = 0; i < t.Zeros; ++i) num2 *= nu2;
+
+  const double power = num2 / norm2;
+  const double delay = (dre * re + dim * im) / norm2 / t.ScaleRadPerS;
+  constexpr double kSmallest = std::numeric_limits<double>::min();
+  if (!(nu >= kSmallest) || !std::isfinite(nu2) || !(norm2 >= kSmallest) || !std::isfinite(norm2) ||
+      !(power >= kSmallest) || !std::isfinite(power) || !std::isfinite(delay)) {
+    return std::nullopt;
+  }
+
+  // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
+  // here), so one atan2 lifted by a turn where it comes out negative is already continuous.
+  double denPhase;
+  if (t.Stable) {
+    denPhase = std::atan2(im, re);
+    if (denPhase < 0) denPhase += 2 * kPi;
+  } else {
+    denPhase = DenominatorPhaseRad(t, nu);
+  }
+  const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
+
+  ResponsePoint p;
+  p.FrequencyHz = frequencyHz;
+  p.MagnitudeDb = 10 * std::log10(power);
+  p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
+  // τ = d(arg D)/dω = Re(D'(jν)/D(jν)) / ωo; the numerator, a single power of s, adds none.
+  p.GroupDelayS = delay;
+  return p;
+}
+
+// The same from the factors of the denominator in logarithms, finite at any positive frequency:
+// where ν or |D(jν)|² leave the double range.
+ResponsePoint EvaluateFactors(const StageTransfer& t, double frequencyHz) {
+  // ν itself where it is a normal number, its logarithm alone where it is not.
+  double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
+  double logNu = std::log(nu);
+  if (!std::isfinite(nu) || nu < std::numeric_limits<double>::min()) {
+    logNu = std::log(frequencyHz) + std::log(2 * kPi) - std::log(t.ScaleRadPerS);
+    nu = std::exp(logNu);
+  }
+
+  double logDen = 0;
+  double delay = 0;
+  double denPhase = 0;
+  if (t.Order == 1) {
+    // d0 + d1·x = d1·(x + d0/d1).
+    const FactorValue pole = LinearFactor(-t.Den[0] / t.Den[1], nu, logNu);
+    logDen = std::log(std::abs(t.Den[1])) + pole.logAbs;
+    delay = pole.delay;
+    denPhase = (t.Den[1] < 0 ? kPi : 0.0) + pole.phase;
+  } else {
+    const FactorValue pair = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
+    logDen = std::log(std::abs(t.Lead)) + pair.logAbs;
+    delay = pair.delay;
+    denPhase = (t.Lead < 0 ? kPi : 0.0) + pair.phase;
+  }
+  if (t.Order == 3) {
+    const FactorValue pole = LinearFactor(t.RealPole, nu, logNu);
+    logDen += pole.logAbs;
+    delay += pole.delay;
+    denPhase += pole.phase;
+  }
+  // A Hurwitz denominator's factors' phases sum to its phase within [0°, 270°).
+  if (t.Stable && denPhase < 0) denPhase += 2 * kPi;
+  const double numPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
+  const double logNum = std::log(std::abs(t.Gain)) + t.Zeros * logNu;
+
+  ResponsePoint p;
+  p.FrequencyHz = frequencyHz;
+  p.MagnitudeDb = kDbPerNeper * (logNum - logDen);
+  p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
+  p.GroupDelayS = delay / t.ScaleRadPerS;
+  return p;
+}
+
+// The response at s = jν·ωo with the phase before any sweep shift; NaN at a frequency that is
+// not a positive number.
+ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
+  if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
+    ResponsePoint p;
+    p.FrequencyHz = frequencyHz;
+    p.MagnitudeDb = p.PhaseDeg = p.GroupDelayS = std::nan("");
+    return p;
+  }
+  if (const std::optional<ResponsePoint> p = EvaluatePolynomials(t, frequencyHz)) return *p;
+  return EvaluateFactors(t, frequencyHz);
+}
+
+}  // namespace
+
+ResponsePoint EvaluateResponse(const StageTransfer& transfer, double frequencyHz) {
+  return Evaluate(transfer, frequencyHz);
+}
+
+std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
+                                         std::span<const double> frequenciesHz) {
+  std::vector<ResponsePoint> points;
+  points.reserve(frequenciesHz.size());
+  for (const double f : frequenciesHz) points.push_back(Evaluate(transfer, f));
+  if (!points.empty()) {
+    // Whole turns that bring the first phase into (−180°, 180°].
+    const double shift = -360 * std::ceil((points.front().PhaseDeg - 180) / 360);
+    if (shift != 0) {
+      for (ResponsePoint& p : points) p.PhaseDeg += shift;
+    }
+  }
+  return points;
+}
+
+std::vector<double> LogSpacedFrequencies(double fromHz, double toHz, int count) {
+  std::vector<double> f;
+  if (count <= 0) return f;
+  f.reserve(static_cast<std::size_t>(count));
+  const double logFrom = std::log10(fromHz);
+  const double step = count > 1 ? (std::log10(toHz) - logFrom) / (count - 1) : 0.0;
+  for (int i = 0; i < count; ++i) f.push_back(std::pow(10.0, logFrom + step * i));
+  // The ends exactly as given.
+  f.front() = fromHz;
+  if (count > 1) f.back() = toHz;
+  return f;
+}
+
+std::vector<double> DefaultSweepFrequencies(const StageTransfer& transfer) {
+  const FrequencySpan span = DefaultSweepSpan(transfer);
+  return LogSpacedFrequencies(span.FromHz, span.ToHz, kDefaultSweepPoints);
+}

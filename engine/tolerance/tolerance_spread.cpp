@@ -1,0 +1,153 @@
+#include "engine/tolerance/tolerance_spread.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
+// How many samples a run draws between two looks at its stop flag.
+constexpr std::size_t kStopCheckEvery = 4096;
+
+// The point p of the values: the (i+1)-th and (i+2)-th smallest interpolated, i = floor(p (n - 1)).
+// Selects them in linear time; reorders the values.
+double PointOf(std::vector<double>& values, double p) {
+  const double position = p * static_cast<double>(values.size() - 1);
+  const double below = std::floor(position);
+  const auto i = static_cast<std::size_t>(below);
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(i);
+  std::nth_element(values.begin(), at, values.end());
+  if (i + 1 >= values.size()) return *at;
+  const double next = *std::min_element(at + 1, values.end());
+  return *at + (position - below) * (next - *at);
+}
+
+std::optional<ToleranceProblem> CheckRequest(const ToleranceRequest& r) {
+  if (!(r.RTolerance >= 0 && r.RTolerance < 1 && r.CTolerance >= 0 && r.CTolerance < 1)) {
+    return ToleranceProblem::InvalidTolerance;
+  }
+  if (r.Samples < 1 || r.Samples > kMostSpreadSamples) return ToleranceProblem::InvalidSamples;
+  if (!StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp)) return ToleranceProblem::InvalidParts;
+  return std::nullopt;
+}
+
+}  // namespace
+
+double DrawDeviation(std::mt19937_64& generator) {
+  const double u = static_cast<double>(generator() >> 11) * kTwoToMinus53;
+  return 2 * u - 1;  // exact: u is a multiple of 2^-53 below 1
+}
+
+namespace {
+
+// Draws the samples of a request one after another.
+class SampleDrawer {
+ public:
+  explicit SampleDrawer(const ToleranceRequest& r)
+      : nominal_(r.Parts), generator_(r.Seed), count_(CountTolerancedParts(r.Form)) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      parts_[i] = TolerancedPart(r.Form, i);
+      tolerances_[i] = IsResistorPart(r.Form, i) ? r.RTolerance : r.CTolerance;
+    }
+  }
+
+  StageParts Next() {
+    StageParts p = nominal_;
+    for (std::size_t i = 0; i < count_; ++i) {
+      p.*parts_[i] =
+          nominal_.*parts_[i] * ToleranceFactor(tolerances_[i], DrawDeviation(generator_));
+    }
+    return p;
+  }
+
+ private:
+  StageParts nominal_;
+  std::mt19937_64 generator_;
+  std::size_t count_;
+  std::array<double StageParts::*, 6> parts_{};
+  std::array<double, 6> tolerances_{};
+};
+
+}  // namespace
+
+std::vector<StageParts> DrawSampleParts(const ToleranceRequest& r) {
+  std::vector<StageParts> samples;
+  if (CheckRequest(r)) return samples;
+  SampleDrawer drawer(r);
+  samples.reserve(static_cast<std::size_t>(r.Samples));
+  for (std::int32_t s = 0; s < r.Samples; ++s) samples.push_back(drawer.Next());
+  return samples;
+}
+
+SpreadFigures CalcSpreadFigures(std::vector<double> values) {
+  values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
+               values.end());
+  SpreadFigures f;
+  if (values.empty()) return f;
+  // Deviations from the first value are summed, so that equal values give that value exactly.
+  const double origin = values.front();
+  const auto n = static_cast<double>(values.size());
+  double sum = 0;
+  for (const double v : values) sum += v - origin;
+  f.Mean = origin + sum / n;
+  double squares = 0;
+  for (const double v : values) squares += (v - f.Mean) * (v - f.Mean);
+  f.StdDev = values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0.0;
+  const auto [min, max] = std::minmax_element(values.begin(), values.end());
+  f.Min = *min;
+  f.Max = *max;
+  f.Low = PointOf(values, kSpreadLowPoint);
+  f.High = PointOf(values, kSpreadHighPoint);
+  return f;
+}
+
+ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic<bool>* stop) {
+  ToleranceSpread spread;
+  spread.Seed = r.Seed;
+  spread.Samples = r.Samples;
+  spread.Problem = CheckRequest(r);
+  if (spread.Problem) return spread;
+  spread.Nominal = *StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp);
+  const auto n = static_cast<std::size_t>(r.Samples);
+  spread.Values.reserve(n);
+  std::vector<double> fo, q, h;
+  fo.reserve(n);
+  q.reserve(n);
+  h.reserve(n);
+  SampleDrawer drawer(r);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (stop != nullptr && i % kStopCheckEvery == 0 && stop->load()) {
+      spread.Stopped = true;
+      return spread;
+    }
+    const std::optional<TransferParameters> o =
+        StageFigures(r.Kind, r.Form, drawer.Next(), r.OpAmp);
+    TransferParameters v;
+    if (o) {
+      v = *o;
+    } else {
+      ++spread.InvalidSamples;
+    }
+    spread.Values.push_back(v);
+    fo.push_back(v.Fo);
+    q.push_back(v.Q);
+    h.push_back(v.H);
+  }
+  spread.Fo = CalcSpreadFigures(std::move(fo));
+  spread.Q = CalcSpreadFigures(std::move(q));
+  spread.H = CalcSpreadFigures(std::move(h));
+  spread.Worst = CalcWorstCase(r.Kind, r.Form, r.Parts, r.RTolerance, r.CTolerance, r.OpAmp);
+  if (!spread.Worst.Proven) {
+    // No proof bounds the finite-GBW figures over the box: the samples widen the ranges.
+    const auto widen = [](ValueRange& range, const SpreadFigures& f) {
+      if (std::isnan(f.Min)) return;
+      range = {std::min(range.Min, f.Min), std::max(range.Max, f.Max)};
+    };
+    widen(spread.Worst.Fo, spread.Fo);
+    widen(spread.Worst.Q, spread.Q);
+    widen(spread.Worst.H, spread.H);
+  }
+  return spread;
+}
