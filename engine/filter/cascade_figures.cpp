@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/filter/cascade_step.h"
+#include "engine/numeric/scalar_search.h"
 
 namespace {
 
@@ -39,13 +40,10 @@ double CascadeCutoffHz(const CascadeTransfer& t, double fc, double referenceDb, 
   for (int i = 1; i <= steps; ++i) {
     const double x = stopEnd - (lowPass ? 1 : -1) * i / static_cast<double>(kCutoffScanPerDecade);
     if (CascadeGainDb(t, fc * std::pow(10.0, x)) >= level) {
-      double outside = outerX;
-      double inside = x;
-      for (int k = 0; k < 100 && std::abs(outside - inside) > 1e-15; ++k) {
-        const double mid = 0.5 * (outside + inside);
-        (CascadeGainDb(t, fc * std::pow(10.0, mid)) >= level ? inside : outside) = mid;
-      }
-      return fc * std::pow(10.0, 0.5 * (outside + inside));
+      const auto above = [&](double y) {
+        return CascadeGainDb(t, fc * std::pow(10.0, y)) >= level;
+      };
+      return fc * std::pow(10.0, BisectBoundary(above, outerX, x, {100, 1e-15, false}));
     }
     outerX = x;
   }
@@ -78,11 +76,7 @@ double CascadeCutoffNearHz(const CascadeTransfer& t, double startHz, double refe
     x = next;
   }
   if (i == kMaxSteps) return kNoValue;
-  for (int k = 0; k < 60 && std::abs(outside - inside) > 1e-13; ++k) {
-    const double mid = 0.5 * (outside + inside);
-    (above(mid) ? inside : outside) = mid;
-  }
-  return std::exp(0.5 * (outside + inside));
+  return std::exp(BisectBoundary(above, outside, inside, {60, 1e-13, false}));
 }
 
 CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTransfer& requested,
@@ -126,33 +120,12 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
   // The peak refined by golden-section search between the neighbouring samples.
   const auto at = std::find(sweep.begin(), sweep.end(), out.GroupDelayPeakHz);
   if (at != sweep.begin() && at + 1 != sweep.end()) {
-    constexpr double kGolden = 0.6180339887498949;
-    double a = std::log(*(at - 1));
-    double b = std::log(*(at + 1));
     const auto delay = [&](double x) { return EvaluateCascade(real, std::exp(x)).GroupDelayS; };
-    double x1 = b - kGolden * (b - a);
-    double x2 = a + kGolden * (b - a);
-    double f1 = delay(x1);
-    double f2 = delay(x2);
-    for (int i = 0; i < 80 && b - a > 1e-12; ++i) {
-      if (f1 < f2) {
-        a = x1;
-        x1 = x2;
-        f1 = f2;
-        x2 = a + kGolden * (b - a);
-        f2 = delay(x2);
-      } else {
-        b = x2;
-        x2 = x1;
-        f2 = f1;
-        x1 = b - kGolden * (b - a);
-        f1 = delay(x1);
-      }
-    }
-    const double x = f1 > f2 ? x1 : x2;
-    if (std::max(f1, f2) > out.GroupDelayPeakS) {
-      out.GroupDelayPeakS = std::max(f1, f2);
-      out.GroupDelayPeakHz = std::exp(x);
+    const SearchPeak peak =
+        GoldenSectionMaximum(delay, std::log(*(at - 1)), std::log(*(at + 1)), {80, 1e-12, false});
+    if (peak.Value > out.GroupDelayPeakS) {
+      out.GroupDelayPeakS = peak.Value;
+      out.GroupDelayPeakHz = std::exp(peak.X);
     }
   }
   return out;

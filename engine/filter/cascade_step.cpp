@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/numeric/dense_matrix.h"
+#include "engine/numeric/scalar_search.h"
 
 namespace {
 
@@ -164,38 +165,16 @@ Scan ScanStep(const CascadeTransfer& t, const StepSystem& sys, double band) {
     }
     Scan scan;
     if (everOutside) {
-      double lo = static_cast<double>(lastOutside) * dt;
-      double hi = lo + dt;
-      for (int i = 0; i < 60 && hi - lo > 1e-13 * hi; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (outside(OutputAt(sys, mid)) ? lo : hi) = mid;
-      }
-      scan.settlingTau = 0.5 * (lo + hi);
+      const double lo = static_cast<double>(lastOutside) * dt;
+      scan.settlingTau = BisectBoundary([&](double time) { return !outside(OutputAt(sys, time)); },
+                                        lo, lo + dt, {60, 1e-13, true});
     }
     if (extremeSwing > 0 && extreme > 0) {
-      constexpr double kGolden = 0.6180339887498949;
-      double a = static_cast<double>(extreme - 1) * dt;
-      double b = static_cast<double>(extreme + 1) * dt;
-      double x1 = b - kGolden * (b - a);
-      double x2 = a + kGolden * (b - a);
-      double f1 = swing(OutputAt(sys, x1));
-      double f2 = swing(OutputAt(sys, x2));
-      for (int i = 0; i < 60 && b - a > 1e-12 * b; ++i) {
-        if (f1 < f2) {
-          a = x1;
-          x1 = x2;
-          f1 = f2;
-          x2 = a + kGolden * (b - a);
-          f2 = swing(OutputAt(sys, x2));
-        } else {
-          b = x2;
-          x2 = x1;
-          f2 = f1;
-          x1 = b - kGolden * (b - a);
-          f1 = swing(OutputAt(sys, x1));
-        }
-      }
-      scan.overshoot = std::max({extremeSwing, f1, f2});
+      const SearchPeak peak =
+          GoldenSectionMaximum([&](double time) { return swing(OutputAt(sys, time)); },
+                               static_cast<double>(extreme - 1) * dt,
+                               static_cast<double>(extreme + 1) * dt, {60, 1e-12, true});
+      scan.overshoot = std::max(extremeSwing, peak.Value);
     }
     return scan;
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/numeric/scalar_search.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
 
@@ -41,13 +42,8 @@ double HalfPowerNu(const StageTransfer& t, const std::vector<double>& grid,
   for (std::size_t i = 0; i < grid.size(); ++i) {
     if (!reached(power[i])) continue;
     if (i == 0) return std::nan("");
-    double lo = std::log(grid[i - 1]);
-    double hi = std::log(grid[i]);
-    for (int k = 0; k < 100 && hi - lo > 1e-15; ++k) {
-      const double mid = 0.5 * (lo + hi);
-      (reached(PowerGain(t, std::exp(mid))) ? hi : lo) = mid;
-    }
-    return std::exp(0.5 * (lo + hi));
+    return std::exp(BisectBoundary([&](double x) { return reached(PowerGain(t, std::exp(x))); },
+                                   std::log(grid[i - 1]), std::log(grid[i]), {100, 1e-15, false}));
   }
   return std::nan("");
 }
@@ -61,31 +57,12 @@ bool PeakNu(const StageTransfer& t, const std::vector<double>& grid,
     if (power[i] > power[best]) best = i;
   }
   if (best == 0 || best + 1 == grid.size()) return false;
-  constexpr double kGolden = 0.6180339887498949;
-  double a = std::log(grid[best - 1]);
-  double b = std::log(grid[best + 1]);
-  double x1 = b - kGolden * (b - a);
-  double x2 = a + kGolden * (b - a);
-  double f1 = PowerGain(t, std::exp(x1));
-  double f2 = PowerGain(t, std::exp(x2));
-  for (int k = 0; k < 200 && b - a > 1e-12; ++k) {
-    if (f1 < f2) {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = a + kGolden * (b - a);
-      f2 = PowerGain(t, std::exp(x2));
-    } else {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = b - kGolden * (b - a);
-      f1 = PowerGain(t, std::exp(x1));
-    }
-  }
-  nu = std::exp(f1 > f2 ? x1 : x2);
-  peakPower = std::max({f1, f2, power[best]});
-  if (peakPower == power[best] && peakPower > f1 && peakPower > f2) nu = grid[best];
+  const SearchPeak peak =
+      GoldenSectionMaximum([&](double x) { return PowerGain(t, std::exp(x)); },
+                           std::log(grid[best - 1]), std::log(grid[best + 1]), {200, 1e-12, false});
+  nu = std::exp(peak.X);
+  peakPower = std::max(peak.Value, power[best]);
+  if (peakPower == power[best] && peakPower > peak.Value) nu = grid[best];
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/numeric/matrix_exponential.h"
+#include "engine/numeric/scalar_search.h"
 
 namespace {
 
@@ -269,39 +270,17 @@ std::optional<StepScan> ScanStep(const StageTransfer& t, double band) {
     StepScan scan{0, 0};
     if (everOutside) {
       // Bisection between the last sample outside and the next one inside.
-      double lo = static_cast<double>(lastOutside) * dt;
-      double hi = lo + dt;
-      for (int i = 0; i < 80 && hi - lo > 1e-15 * hi; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (outside(evaluator.At(mid)) ? lo : hi) = mid;
-      }
-      scan.settlingTau = 0.5 * (lo + hi);
+      const double lo = static_cast<double>(lastOutside) * dt;
+      scan.settlingTau = BisectBoundary([&](double time) { return !outside(evaluator.At(time)); },
+                                        lo, lo + dt, {80, 1e-15, true});
     }
     if (extremeSwing > 0 && extreme > 0) {
       // Golden-section search for the largest swing around the largest sample.
-      constexpr double kGolden = 0.6180339887498949;
-      double a = static_cast<double>(extreme - 1) * dt;
-      double b = static_cast<double>(extreme + 1) * dt;
-      double x1 = b - kGolden * (b - a);
-      double x2 = a + kGolden * (b - a);
-      double f1 = swing(evaluator.At(x1));
-      double f2 = swing(evaluator.At(x2));
-      for (int i = 0; i < 80 && b - a > 1e-13 * b; ++i) {
-        if (f1 < f2) {
-          a = x1;
-          x1 = x2;
-          f1 = f2;
-          x2 = a + kGolden * (b - a);
-          f2 = swing(evaluator.At(x2));
-        } else {
-          b = x2;
-          x2 = x1;
-          f2 = f1;
-          x1 = b - kGolden * (b - a);
-          f1 = swing(evaluator.At(x1));
-        }
-      }
-      scan.overshoot = std::max({extremeSwing, f1, f2});
+      const SearchPeak peak =
+          GoldenSectionMaximum([&](double time) { return swing(evaluator.At(time)); },
+                               static_cast<double>(extreme - 1) * dt,
+                               static_cast<double>(extreme + 1) * dt, {80, 1e-13, true});
+      scan.overshoot = std::max(extremeSwing, peak.Value);
     }
     return scan;
   }
