@@ -47,7 +47,7 @@ grep -h 'stat::number_of_executed_units' build/fuzz/Testing/Temporary/LastTest.l
 
 stage "engine and window tests under ASan and UBSan, leak check on"
 bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=ON \
-  -DCORVANE_BENCHMARKS=OFF
+  -DCORVANE_BENCHMARKS=OFF -DCORVANE_SYSTEM_TESTS=OFF
 # Qt is not built with the sanitizers: the slow unwinder gives whole stacks through it, so that
 # the suppressions can tell leaks of the system's libraries from ours. The printing tests (label
 # print) run their own CUPS server and the window-manager test its own X server; they are left

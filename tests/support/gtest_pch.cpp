@@ -1,0 +1,1 @@
+// Compiles the core tests' precompiled header once; the programs reuse it.

@@ -1,0 +1,1 @@
+// Compiles the window tests' precompiled header once; the programs reuse it.
