@@ -33,8 +33,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), expected $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
-# Dependencies found by dpkg-shlibdeps in the two programs and the response window's module: the C
-# and C++ runtimes, Qt (Qt Charts for the module) and CUPS.
+# Dependencies found by dpkg-shlibdeps in the two programs and the response window's module (the C
+# and C++ runtimes, Qt, Qt Charts for the module) and CUPS, which the program looks up at run time.
 depends=$(field Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
   libqt6charts6 libcups2; do

@@ -2,6 +2,7 @@
 
 #if defined(CORVANE_CUPS)
 #include <cups/cups.h>
+#include <dlfcn.h>
 #endif
 
 #include <QApplication>
@@ -55,14 +56,29 @@ std::int32_t RoundToPixel(double value) { return static_cast<std::int32_t>(std::
 
 // Qt hands a finished job to CUPS without looking at the answer; the answer is still there to ask
 // for on this thread. A build without CUPS leaves the answer to the system's print engine.
+//
+// The CUPS library is the one Qt's print plugin loaded for the job: it is looked up, not linked,
+// so that the program does not load it (and the libraries it needs) at start. When the job did
+// not go through CUPS, the library is not loaded and there is no answer to ask for.
 void CheckCupsSubmission([[maybe_unused]] const QPrinter& printer) {
 #if defined(CORVANE_CUPS)
   if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty()) {
     return;
   }
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (cups == nullptr) return;
+  using LastError = decltype(&cupsLastError);
+  using LastErrorString = decltype(&cupsLastErrorString);
+  const auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+  const auto lastErrorString =
+      reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
+  const bool failed = lastError != nullptr && lastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
+  const QString reason =
+      failed && lastErrorString != nullptr ? QString::fromUtf8(lastErrorString()) : QString();
+  dlclose(cups);
+  if (failed) {
     throw PrintError(QString::fromUtf16(u"印刷ジョブをプリンター「%1」に送れませんでした: %2")
-                         .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()))
+                         .arg(printer.printerName(), reason)
                          .toStdString());
   }
 #endif
