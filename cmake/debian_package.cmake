@@ -7,12 +7,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${CORVANE_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for second-order Sallen-Key active filters")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "designer of Sallen-Key active filters, one stage or many")
 set(CPACK_PACKAGE_DESCRIPTION
     "Designs the components of a low-pass or high-pass Sallen-Key stage for a requested fo, Q and "
-    "H, rounds them to an E-series and shows what the rounded parts give; analyses typed-in "
-    "parts; prints or copies a plain-text report. Japanese user interface. Includes corvane-cli, "
-    "the same calculation from a shell.")
+    "H, or a Butterworth, Bessel, Chebyshev or Linkwitz-Riley filter of up to ten poles as a chain "
+    "of stages; rounds them to an E-series and shows what the rounded parts give: gain, phase, "
+    "group delay and step response, the op-amp bandwidth needed, the spread with the parts' "
+    "tolerances. Analyses typed-in parts; prints or copies a plain-text report; writes SPICE "
+    "netlists. Japanese user interface. Includes corvane-cli, the same calculation from a shell.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
