@@ -238,6 +238,35 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   }
 }
 
+// The single stage's guards hold across the stages of a cascade: a stage that decays more than
+// 10¹² times faster than the slowest leaves no step at all; a stage ringing more than 10⁴ times
+// faster than the cascade decays (Q = 10⁵) leaves the curve but no figures or default span.
+TEST(CascadeStep, GuardsOfTheSingleStageHoldAcrossStages) {
+  struct Case {
+    const char* name;
+    TransferParameters second;
+    bool curve;
+  };
+  const Case cases[] = {
+      {"a stage 1e15 times faster", {1e18, 0.7, 1}, false},
+      {"a stage of Q 1e5", {1e3, 1e5, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CascadeStage first;
+    first.Target = {1e3, 0.7, 1};
+    CascadeStage second;
+    second.Target = c.second;
+    const auto t = CascadeTransferFromTargets(FilterKind::LowPass, {first, second});
+    ASSERT_TRUE(t && t->Stable);
+    const CascadeStepFigures f = CalcCascadeStepFigures(*t, 0.01);
+    EXPECT_TRUE(std::isnan(f.OvershootPercent) && std::isnan(f.SettlingTimeS));
+    EXPECT_TRUE(std::isnan(CascadeStepDurationS(*t)));
+    const std::vector<StepPoint> step = CascadeStepResponse(*t, 1e-3, 11);
+    EXPECT_EQ(step.size(), c.curve ? 11u : 0u);
+  }
+}
+
 // A state matrix times a span that overflows has no exponential: NaN throughout, rather than
 // a squaring count made from infinity.
 TEST(CascadeStep, ExponentialOfAnOverflowingSpanIsNaN) {
