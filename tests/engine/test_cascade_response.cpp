@@ -219,11 +219,14 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   CascadeRequest r;
   r.Prototype = {CascadeResponse::Butterworth, 7};
   r.FcHz = 1968.4194472866131;
-  r.H = 1.1839230281176628e213;
-  r.ReferenceZ = 2.2539339047348213e-84;
   const CascadeDesign d = DesignCascade(r);
   ASSERT_FALSE(d.Problem);
-  const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+  // Targets no request reaches any more (the gain is beyond 1e100), as such parts would give.
+  std::vector<CascadeStage> stages = d.Stages;
+  for (CascadeStage& s : stages) {
+    if (s.Order == 2) s.Target = {s.Target.Fo, 1e-33, 1.0530541e71};
+  }
+  const auto t = CascadeTransferFromTargets(FilterKind::LowPass, stages);
   ASSERT_TRUE(t && t->Stable);
   EXPECT_TRUE(std::isnan(CalcCascadeStepFigures(*t, 0.01).SettlingTimeS));
   EXPECT_TRUE(std::isnan(CascadeStepDurationS(*t)));
