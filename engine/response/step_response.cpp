@@ -107,7 +107,7 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
     const auto order = static_cast<std::size_t>(std::clamp(f.Order, 1, 3));
     std::vector<double> output(size, 0.0);
     if (order == 1) {
-      // g/(x + p): unit DC gain section times g·... as Gain·x^zeros/(d1·x + d0).
+      // Gain·x^zeros/(d1·x + d0) = g·x^zeros/(x + p): the state follows 1/(x + p) of the input.
       const std::size_t z = first;
       const double p = f.Den[0] / f.Den[1];
       const double g = f.Gain / f.Den[1];
