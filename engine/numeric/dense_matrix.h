@@ -19,6 +19,9 @@ DenseMatrix Multiply(const DenseMatrix& a, const DenseMatrix& b);
 // m·v.
 std::vector<double> Multiply(const DenseMatrix& m, const std::vector<double>& v);
 
+// a·b of two vectors of the same size.
+double Dot(const std::vector<double>& a, const std::vector<double>& b);
+
 // out = m·v, into out's own storage (out is not v).
 void MultiplyInto(const DenseMatrix& m, const std::vector<double>& v, std::vector<double>& out);
 

@@ -164,11 +164,7 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
   return m;
 }
 
-double Output(const StepModel& m, const std::vector<double>& s) {
-  double y = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) y += m.C[i] * s[i];
-  return y;
-}
+double Output(const StepModel& m, const std::vector<double>& s) { return Dot(m.C, s); }
 
 // The output of the chain at any time: the sum of two decaying exponentials for a lone
 // second-order stage with real poles far enough apart, otherwise the propagated state equations.
