@@ -14,7 +14,12 @@
 //   and finite parts (positive, R4 not negative) where its form has them;
 // - a stable cascade gives a finite response at fc/100, fc and 100·fc, and a finite step over
 //   its default span;
-// - the netlist has no "nan" or "inf" in it;
+// - over a span the user chooses (--until, --from/--to), the step has the points asked for, all
+//   finite, ending at the final value (within 0.1 % of the pass-band gain) once the span reaches
+//   the default one, or none at all (refused); the sweep of a stable cascade has a finite
+//   magnitude and phase (a group delay that is no number the command line refuses);
+// - a request whose cutoff, gain or impedance the doubles cannot carry is refused, so that
+//   the netlist has no "nan" or "inf" in it;
 // - a design written as a file reads back with the same request to the same stages.
 
 #include <cmath>
@@ -38,6 +43,7 @@
 #include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
 #include "engine/numeric/fp_exceptions.h"
+#include "engine/response/stage_response.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -147,6 +153,33 @@ void CheckCurves(const CascadeSettings& s, const CascadeDesign& d, double extraH
   Check(std::isnan(gbw.Gbw1Percent) || gbw.Gbw1Percent > 0, "a needed GBW not positive");
 }
 
+// The step and the sweep over the spans a user chose.
+void CheckUserSpans(const CascadeTransfer& t, const UserSpans& u) {
+  if (u.UntilS > 0 && std::isfinite(u.UntilS)) {
+    const std::vector<StepPoint> step = CascadeStepResponse(t, u.UntilS, u.StepPoints);
+    if (!step.empty()) {
+      Check(step.size() == static_cast<std::size_t>(u.StepPoints), "a step of the wrong length");
+      for (const StepPoint& p : step) {
+        Check(std::isfinite(p.Output), "a step over a chosen span is not finite");
+      }
+      double final = 1;
+      for (const StageTransfer& f : t.Factors) final *= f.Zeros == 0 ? f.Gain / f.Den[0] : 0.0;
+      const double span = CascadeStepDurationS(t);
+      if (t.Stable && u.StepPoints > 1 && u.UntilS >= span) {
+        Check(std::abs(step.back().Output - final) <= 1.001e-3 * std::abs(t.PassBandGain),
+              "a step past its default span is not at its final value");
+      }
+    }
+  }
+  if (u.FromHz > 0 && u.FromHz < u.ToHz && std::isfinite(u.ToHz) && t.Stable) {
+    for (const ResponsePoint& p :
+         SweepCascade(t, LogSpacedFrequencies(u.FromHz, u.ToHz, u.SweepPoints))) {
+      Check(std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg),
+            "a stable cascade's sweep over a chosen span is not finite");
+    }
+  }
+}
+
 void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in) {
   CascadeSpreadRequest r;
   r.Design = d;
@@ -214,6 +247,10 @@ void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in
   CheckCurves(s, d, in.AnyDouble());
   CheckSpread(s, d, in);
   CheckRoundTrip(s, d);
+  const UserSpans spans = DrawSpans(in, 1 / s.Design.FcHz, s.Design.FcHz);
+  if (const auto real = CascadeTransferFromParts(s.Design.Kind, d.Stages, CascadeOpAmp(s))) {
+    CheckUserSpans(*real, spans);
+  }
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {

@@ -2,12 +2,17 @@
 // (kind, form, six parts drawn over the whole double range or within a few decades of real
 // values, an op-amp ideal or of some GBW), a tolerance run and a part search, which then go
 // through the transfer, the sweep, the step, the figures, the netlist, the sensitivities, the
-// needed GBW, the worst case, the Monte Carlo spread and the search.
+// needed GBW, the worst case, the Monte Carlo spread and the search, and at last the step and the
+// sweep over spans drawn as a user would give them.
 //
 // Checked for every input, beyond the sanitizers:
 // - nothing throws, and the verdicts are the same whether or not floating-point exceptions raise;
 // - a stable stage gives a finite magnitude, phase and group delay at finite frequencies, and a
 //   finite step over its default span;
+// - over a span the user chooses (--until, --from/--to, as the command line takes them), the
+//   step has the points asked for and, for a stable stage, finite outputs that end at the final
+//   value (within 0.1 % of the pass-band gain) once the span reaches the default one, or none at
+//   all (refused); the sweep has finite values at every frequency of a stable stage;
 // - a netlist of finite parts has no "nan" or "inf" in it;
 // - a proven worst case bounds every Monte Carlo sample;
 // - search results come in rank order, each with the error RatePartSet gives it.
@@ -84,6 +89,40 @@ void CheckCurves(const StageTransfer& t, double extraHz) {
     }
     Check(std::isfinite(figures.OvershootPercent) && figures.OvershootPercent >= 0,
           "the overshoot of a step that has a span is no number");
+  }
+}
+
+// The step and the sweep over the spans a user chose.
+void CheckUserSpans(const StageTransfer& t, const UserSpans& u) {
+  if (u.UntilS > 0 && std::isfinite(u.UntilS)) {
+    const std::vector<StepPoint> step = StepResponse(t, u.UntilS, u.StepPoints);
+    if (!step.empty()) {
+      Check(step.size() == static_cast<std::size_t>(u.StepPoints), "a step of the wrong length");
+      Check(u.StepPoints == 1 || step.back().TimeS == u.UntilS, "a step that ends elsewhere");
+      if (t.Stable) {
+        for (const StepPoint& p : step) {
+          Check(std::isfinite(p.Output), "a stable stage's step over a chosen span is not finite");
+        }
+        const double final = t.Zeros == 0 ? t.Gain / t.Den[0] : 0.0;
+        const double span = DefaultStepDurationS(t);
+        if (u.StepPoints > 1 && u.UntilS >= span) {
+          Check(std::abs(step.back().Output - final) <= 1.001e-3 * std::abs(t.PassBandGain),
+                "a step past its default span is not at its final value");
+        }
+      }
+    }
+  }
+  if (u.FromHz > 0 && u.FromHz < u.ToHz && std::isfinite(u.ToHz)) {
+    const std::vector<double> f = LogSpacedFrequencies(u.FromHz, u.ToHz, u.SweepPoints);
+    Check(f.size() == static_cast<std::size_t>(u.SweepPoints), "a sweep of the wrong length");
+    for (const double x : f) Check(x > 0 && std::isfinite(x), "a sweep frequency is no number");
+    if (t.Stable) {
+      for (const ResponsePoint& p : SweepResponse(t, f)) {
+        Check(std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg) &&
+                  std::isfinite(p.GroupDelayS),
+              "a stable stage's sweep over a chosen span is not finite");
+      }
+    }
   }
 }
 
@@ -182,6 +221,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
   CalcWorstCase(s.kind, s.form, s.parts, in.Byte() / 256.0, in.Byte() / 256.0, s.opAmp);
   CheckSpread(s, in);
   CheckSearch(s, in);
+  const UserSpans spans = DrawSpans(in, 1e-3, 1e3);
+  if (const auto t = StageTransferFromParts(s.kind, s.form, s.parts, s.opAmp)) {
+    CheckUserSpans(*t, spans);
+  }
 }
 
 }  // namespace

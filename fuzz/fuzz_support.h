@@ -51,6 +51,26 @@ class FuzzBytes {
   std::size_t at_ = 0;
 };
 
+// The spans a user may choose: the step's end (--until) and point count, the sweep's ends
+// (--from, --to) and point count.
+struct UserSpans {
+  double UntilS;
+  int StepPoints;
+  double FromHz;
+  double ToHz;
+  int SweepPoints;
+};
+
+inline UserSpans DrawSpans(FuzzBytes& in, double typicalS, double typicalHz) {
+  UserSpans s{};
+  s.UntilS = in.Value(typicalS, 4);
+  s.StepPoints = 1 + in.Byte() % 16;
+  s.FromHz = in.Value(typicalHz / 100, 4);
+  s.ToHz = in.Value(typicalHz * 100, 4);
+  s.SweepPoints = 1 + in.Byte() % 16;
+  return s;
+}
+
 [[noreturn]] inline void Fail(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();

@@ -14,9 +14,14 @@ namespace {
 
 bool SeriesOk(std::int32_t n) { return n == 0 || IsStandardESeries(n); }
 
+bool WithinMagnitudes(double v) { return v >= kMinCascadeMagnitude && v <= kMaxCascadeMagnitude; }
+
 std::optional<CascadeProblem> CheckParts(const CascadeRequest& r) {
+  if (!WithinMagnitudes(r.FcHz)) return CascadeProblem::CutoffOutOfRange;
   if (!(r.H >= 1 && std::isfinite(r.H))) return CascadeProblem::GainInvalid;
+  if (!(r.H <= kMaxCascadeMagnitude)) return CascadeProblem::GainOutOfRange;
   if (!(r.ReferenceZ > 0 && std::isfinite(r.ReferenceZ))) return CascadeProblem::ReferenceInvalid;
+  if (!WithinMagnitudes(r.ReferenceZ)) return CascadeProblem::ReferenceOutOfRange;
   if (!SeriesOk(r.ESeriesR) || !SeriesOk(r.ESeriesC)) return CascadeProblem::SeriesInvalid;
   return std::nullopt;
 }

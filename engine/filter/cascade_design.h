@@ -56,6 +56,7 @@ struct CascadeDesign {
   std::vector<CascadeStage> Stages;  // first stage first
 };
 
-// The checks, in order: the stage targets' (fc, order, ripple), then the gain, the reference
-// impedance and the series numbers.
+// The checks, in order: the stage targets' (fc, order, ripple), then fc within 1e-100 to
+// 1e100 Hz, the gain (at most 1e100), the reference impedance (1e-100 to 1e100 Ω) and the series
+// numbers.
 CascadeDesign DesignCascade(const CascadeRequest& request);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
@@ -12,64 +11,7 @@
 
 namespace {
 
-constexpr double kIdealOpAmpGain = 1e9;
 constexpr int kPrintSteps = 1000;
-
-// prefix followed by suffix ("R1" and "_2"), built by appending.
-std::string Name(const char* prefix, const std::string& suffix) {
-  std::string name(prefix);
-  name += suffix;
-  return name;
-}
-
-std::string Line(const std::string& name, const std::string& from, const std::string& to,
-                 double value) {
-  return name + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
-}
-
-std::string OpAmp(const OpAmpModel& opAmp, const std::string& suffix, const std::string& plus,
-                  const std::string& minus, const std::string& out) {
-  if (opAmp.IsIdeal()) {
-    return Name("EOPAMP", suffix) + " " + out + " 0 " + plus + " " + minus + " " +
-           ShortestNumberText(kIdealOpAmpGain) + "\n";
-  }
-  return Name("XOPAMP", suffix) + " " + plus + " " + minus + " " + out + " opamp\n";
-}
-
-// One stage's lines between the nodes in and out.
-std::string Stage(FilterKind kind, const CascadeStage& s, const OpAmpModel& opAmp,
-                  const std::string& k, const std::string& in, const std::string& out) {
-  const StageParts& p = s.Parts;
-  const std::string a = Name("a", k);
-  const std::string b = Name("b", k);
-  std::string d;
-  if (s.Order == 1) {
-    if (kind == FilterKind::LowPass) {
-      d += Line(Name("R1", k), in, b, p.R1);
-      d += Line(Name("C1", k), b, "0", p.C1);
-    } else {
-      d += Line(Name("C1", k), in, b, p.C1);
-      d += Line(Name("R1", k), b, "0", p.R1);
-    }
-  } else if (kind == FilterKind::LowPass) {
-    d += Line(Name("R1", k), in, a, p.R1);
-    d += Line(Name("R2", k), a, b, p.R2);
-    d += Line(Name("C1", k), a, out, p.C1);
-    d += Line(Name("C2", k), b, "0", p.C2);
-  } else {
-    d += Line(Name("C1", k), in, a, p.C1);
-    d += Line(Name("C2", k), a, b, p.C2);
-    d += Line(Name("R1", k), a, out, p.R1);
-    d += Line(Name("R2", k), b, "0", p.R2);
-  }
-  std::string inverting = out;
-  if (HasGainResistors(s.Form)) {
-    inverting = Name("n", k);
-    d += Line(Name("R3", k), inverting, "0", p.R3);
-    d += Line(Name("R4", k), out, inverting, p.R4);
-  }
-  return d + OpAmp(opAmp, k, b, inverting, out);
-}
 
 }  // namespace
 
@@ -89,15 +31,21 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
     if (st.Order == 2) s += ", Q = " + ShortestNumberText(st.Result.Q);
     s += ", H = " + ShortestNumberText(st.Result.H) + "\n";
   }
-  s += "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) + " 1)\n";
+  std::string circuit;
   std::string in = "in";
   for (std::size_t i = 0; i < stages.size(); ++i) {
-    const std::string k = Name("_", std::to_string(i + 1));
-    const std::string out = i + 1 == stages.size() ? "out" : Name("o", std::to_string(i + 1));
-    s += Stage(kind, stages[i], opAmp, k, in, out);
+    // Built by appending: "_" + std::to_string(…) trips GCC 12's -Wrestrict.
+    const std::string number = std::to_string(i + 1);
+    std::string k("_");
+    k += number;
+    std::string out("o");
+    out += number;
+    if (i + 1 == stages.size()) out = "out";
+    const CascadeStage& st = stages[i];
+    circuit += SpiceStageLines(kind, st.Order, st.Form, st.Parts, opAmp, k, in, out);
     in = out;
   }
-  return s + SpiceDeckEnd(opAmp, analyses);
+  return SpiceDeck(s, circuit, opAmp, analyses);
 }
 
 std::optional<SpiceAnalyses> SizeCascadeSpiceAnalyses(FilterKind kind,

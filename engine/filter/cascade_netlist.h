@@ -7,15 +7,14 @@
 #include "engine/filter/cascade_design.h"
 #include "engine/response/spice_netlist.h"
 
-// A SPICE netlist of the whole cascade for ngspice's batch mode, written as the single-stage
-// deck is (engine/response/spice_netlist.h): the same op-amp models, input, options and printed
-// analyses. Stage k (counted from 1) takes its input from node o(k−1) (the first from IN) and
-// drives node ok (the last drives OUT); its parts and inner nodes carry the suffix _k (R1_2, a_2).
-// A second-order stage is wired as in the single-stage deck; a first-order stage has R1_k from
-// its input to b_k and C1_k from b_k to ground (low-pass) or C1_k in series and R1_k to ground
-// (high-pass), with b_k at the op-amp's non-inverting input.
+// A SPICE netlist of the whole cascade for ngspice's batch mode, written by the single-stage
+// deck's writer (engine/response/spice_netlist.h): the same op-amp models, input, options and
+// printed analyses. Stage k (counted from 1) takes its input from node o(k−1) (the first from IN)
+// and drives node ok (the last drives OUT); its parts and inner nodes carry the suffix _k (R1_2,
+// a_2), wired as SpiceStageLines writes a stage.
 
-// The deck with the given analyses. Nothing when a stage's parts give no stage.
+// The deck with the given analyses. Nothing when a stage's parts give no stage, or an analysis's
+// frequencies, times or point count are not positive numbers.
 std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
                                                const std::vector<CascadeStage>& stages,
                                                const OpAmpModel& opAmp,

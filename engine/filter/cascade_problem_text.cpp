@@ -26,6 +26,12 @@ std::string CascadeProblemText(CascadeProblem problem) {
       return "E系列は 3,6,12,24,48,96,192 または ∞ を選んでください";
     case CascadeProblem::StageNotRealisable:
       return "実現できない段があります";
+    case CascadeProblem::CutoffOutOfRange:
+      return "fc には 1e-100Hz から 1e100Hz の値をセットしてください";
+    case CascadeProblem::GainOutOfRange:
+      return "通過域利得 H には 1e100 以下の値をセットしてください";
+    case CascadeProblem::ReferenceOutOfRange:
+      return "基準インピーダンスには 1e-100Ω から 1e100Ω の値をセットしてください";
   }
   return "計算できません";
 }

@@ -5,11 +5,9 @@
 #include "engine/filter/cascade_transfer.h"
 #include "engine/response/step_response.h"
 
-// The cascade's response to a unit step at t = 0 from rest, computed exactly: the factors'
-// state equations (controllable form, in a common time unit) are chained into one system whose
-// state advances by its matrix exponential. A cascade whose state equations leave the range of
-// double on the way (a huge gain on a stage whose poles lie decades apart) gives no step: the
-// curves are then empty rather than holding an infinite or NaN output.
+// The cascade's response to a unit step at t = 0 from rest, computed exactly as a chain of its
+// factors (engine/response/step_response.h), which says when a step cannot be computed: the
+// curves are then empty and the figures NaN rather than holding an infinite or NaN output.
 
 // points samples from 0 to untilS (both included), evenly spaced.
 std::vector<StepPoint> CascadeStepResponse(const CascadeTransfer& transfer, double untilS,
@@ -28,9 +26,9 @@ struct CascadeStepFigures {
   double SettlingTimeS = kNoValue;
 };
 
-// NaN figures for an unstable cascade.
+// NaN figures for an unstable cascade, or one whose step cannot be computed.
 CascadeStepFigures CalcCascadeStepFigures(const CascadeTransfer& transfer, double band);
 
 // A time span long enough to show the output settled within 0.1 %: that settling time and a
-// quarter more. NaN when the cascade is unstable.
+// quarter more. NaN when the cascade is unstable or its step cannot be computed.
 double CascadeStepDurationS(const CascadeTransfer& transfer);

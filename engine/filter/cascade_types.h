@@ -35,4 +35,13 @@ enum class CascadeProblem {
   ReferenceInvalid,      // reference impedance not a positive finite number
   SeriesInvalid,         // an E-series number that names no series (nor 0, no rounding)
   StageNotRealisable,    // a stage's design gives no valid result
+  CutoffOutOfRange,      // fc outside 1e-100 to 1e100 Hz
+  GainOutOfRange,        // overall gain above 1e100
+  ReferenceOutOfRange,   // reference impedance outside 1e-100 to 1e100 Ω
 };
+
+// Beyond these the design's parts and its deck's analyses (fc/100 to 100·fc, a transient of
+// some thousands of periods in steps of a millionth of one, capacitors of 1/(2π·fc·Z)) would
+// leave the range of double: the request is refused.
+inline constexpr double kMinCascadeMagnitude = 1e-100;
+inline constexpr double kMaxCascadeMagnitude = 1e100;

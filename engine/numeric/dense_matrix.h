@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-// A small dense square matrix, row-major, for the cascade's state equations.
+// A small dense square matrix, row-major, for the state equations of the step responses.
 struct DenseMatrix {
   std::size_t Size = 0;
   std::vector<double> Values;  // Size × Size
@@ -19,6 +19,16 @@ DenseMatrix Multiply(const DenseMatrix& a, const DenseMatrix& b);
 // m·v.
 std::vector<double> Multiply(const DenseMatrix& m, const std::vector<double>& v);
 
-// e^(m·t), by scaling and squaring with a Taylor series. Entries must be finite; when m·t
+// a·b of two vectors of the same size.
+double Dot(const std::vector<double>& a, const std::vector<double>& b);
+
+// out = m·v, into out's own storage (out is not v).
+void MultiplyInto(const DenseMatrix& m, const std::vector<double>& v, std::vector<double>& out);
+
+// e^(m·t), by scaling and squaring with a Taylor series: accurate to a few units in the last
+// place of the largest entries for matrices whose exponential does not grow enormously. When m·t
 // overflows (or holds NaN), every entry of the result is NaN.
 DenseMatrix Exponential(const DenseMatrix& m, double t);
+
+// Whether every entry is a number (none NaN or infinite).
+bool AllFinite(const DenseMatrix& m);

@@ -12,8 +12,16 @@ namespace {
 constexpr double kIdealOpAmpGain = 1e9;
 constexpr int kPrintSteps = 1000;
 
-std::string Line(const char* name, const char* from, const char* to, double value) {
-  return std::string(name) + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
+// prefix followed by suffix ("R1" and "_2").
+std::string Name(const char* prefix, const std::string& suffix) {
+  std::string name(prefix);
+  name += suffix;
+  return name;
+}
+
+std::string Line(const std::string& name, const std::string& from, const std::string& to,
+                 double value) {
+  return name + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
 }
 
 const char* KindName(FilterKind kind) {
@@ -96,42 +104,63 @@ std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses)
   return s;
 }
 
+std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const StageParts& p,
+                            const OpAmpModel& opAmp, const std::string& suffix,
+                            const std::string& in, const std::string& out) {
+  const std::string a = Name("a", suffix);
+  const std::string b = Name("b", suffix);
+  std::string d;
+  if (order == 1) {
+    if (kind == FilterKind::LowPass) {
+      d += Line(Name("R1", suffix), in, b, p.R1);
+      d += Line(Name("C1", suffix), b, "0", p.C1);
+    } else {
+      d += Line(Name("C1", suffix), in, b, p.C1);
+      d += Line(Name("R1", suffix), b, "0", p.R1);
+    }
+  } else if (kind == FilterKind::LowPass) {
+    d += Line(Name("R1", suffix), in, a, p.R1);
+    d += Line(Name("R2", suffix), a, b, p.R2);
+    d += Line(Name("C1", suffix), a, out, p.C1);
+    d += Line(Name("C2", suffix), b, "0", p.C2);
+  } else {
+    d += Line(Name("C1", suffix), in, a, p.C1);
+    d += Line(Name("C2", suffix), a, b, p.C2);
+    d += Line(Name("R1", suffix), a, out, p.R1);
+    d += Line(Name("R2", suffix), b, "0", p.R2);
+  }
+  std::string inverting = out;
+  if (HasGainResistors(form)) {
+    inverting = Name("n", suffix);
+    d += Line(Name("R3", suffix), inverting, "0", p.R3);
+    d += Line(Name("R4", suffix), out, inverting, p.R4);
+  }
+  if (opAmp.IsIdeal()) {
+    return d + Name("EOPAMP", suffix) + " " + out + " 0 " + b + " " + inverting + " " +
+           ShortestNumberText(kIdealOpAmpGain) + "\n";
+  }
+  return d + Name("XOPAMP", suffix) + " " + b + " " + inverting + " " + out + " opamp\n";
+}
+
+std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
+                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
+  if (!UsableAnalyses(analyses)) return std::nullopt;
+  return comments + "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) +
+         " 1)\n" + circuit + SpiceDeckEnd(opAmp, analyses);
+}
+
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& p,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   const std::optional<StageTransfer> transfer = StageTransferFromParts(kind, form, p, opAmp);
-  if (!transfer || !UsableAnalyses(analyses)) return std::nullopt;
-  const bool gainResistors = HasGainResistors(form);
+  if (!transfer) return std::nullopt;
   const TransferParameters pair = PolePairParameters(*transfer);
-
-  std::string s = std::string("* Sallen-Key ") + KindName(kind) + " stage, " + FormName(form) +
-                  ", " + (opAmp.IsIdeal() ? "ideal op-amp" : "single-pole op-amp") + "\n";
-  s += "* fo = " + FigureText(pair.Fo) + " Hz, Q = " + FigureText(pair.Q) +
-       ", H = " + ShortestNumberText(transfer->PassBandGain) + "\n";
-  s += "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) + " 1)\n";
-  if (kind == FilterKind::LowPass) {
-    s += Line("R1", "in", "a", p.R1);
-    s += Line("R2", "a", "b", p.R2);
-    s += Line("C1", "a", "out", p.C1);
-    s += Line("C2", "b", "0", p.C2);
-  } else {
-    s += Line("C1", "in", "a", p.C1);
-    s += Line("C2", "a", "b", p.C2);
-    s += Line("R1", "a", "out", p.R1);
-    s += Line("R2", "b", "0", p.R2);
-  }
-  const char* inverting = "out";
-  if (gainResistors) {
-    s += Line("R3", "n", "0", p.R3);
-    s += Line("R4", "out", "n", p.R4);
-    inverting = "n";
-  }
-  if (opAmp.IsIdeal()) {
-    s += std::string("EOPAMP out 0 b ") + inverting + " " + ShortestNumberText(kIdealOpAmpGain) +
-         "\n";
-  } else {
-    s += std::string("XOPAMP b ") + inverting + " out opamp\n";
-  }
-  return s + SpiceDeckEnd(opAmp, analyses);
+  std::string comments = std::string("* Sallen-Key ") + KindName(kind) + " stage, " +
+                         FormName(form) + ", " +
+                         (opAmp.IsIdeal() ? "ideal op-amp" : "single-pole op-amp") + "\n";
+  comments += "* fo = " + FigureText(pair.Fo) + " Hz, Q = " + FigureText(pair.Q) +
+              ", H = " + ShortestNumberText(transfer->PassBandGain) + "\n";
+  return SpiceDeck(comments, SpiceStageLines(kind, 2, form, p, opAmp, "", "in", "out"), opAmp,
+                   analyses);
 }
 
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,

@@ -35,6 +35,19 @@ SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer);
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
                                         const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
 
+// One stage's lines between the nodes in and out, its parts, inner nodes and op-amp named with
+// the suffix ("" for a lone stage; "_2" gives R1_2, a_2, XOPAMP_2). A second-order stage is wired
+// as above; a first-order stage has R1 from in to b and C1 from b to ground (low-pass) or C1 in
+// series and R1 to ground (high-pass), with b at the op-amp's non-inverting input.
+std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const StageParts& parts,
+                            const OpAmpModel& opAmp, const std::string& suffix,
+                            const std::string& in, const std::string& out);
+
+// A whole deck: the comment lines, the step input at node in, the circuit's lines and the deck's
+// end. Nothing when an analysis's frequencies, times or point count are not positive numbers.
+std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
+                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+
 // The lines every deck ends with: the single-pole op-amp's subcircuit (none for the ideal
 // op-amp), the simulator's options, the analyses, what they print, and .end.
 std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses);

@@ -281,18 +281,26 @@ TEST(CascadeDesign, RefusesWhatItCannotBuild) {
       {with([](CascadeRequest& r) { r.ESeriesC = -12; }), CascadeProblem::SeriesInvalid},
       {with([](CascadeRequest& r) { r.Prototype.Order = 11; }), CascadeProblem::OrderOutOfRange},
       {with([](CascadeRequest& r) { r.FcHz = 0; }), CascadeProblem::CutoffInvalid},
-      // Parts beyond any double: a capacitor of 1e-304 F leaves the resistors infinite.
-      {with([](CascadeRequest& r) { r.ReferenceZ = 1e300; }), CascadeProblem::StageNotRealisable},
-      {with([](CascadeRequest& r) { r.ReferenceZ = 1e-300; }), CascadeProblem::StageNotRealisable},
+      // A cutoff or impedance whose parts or deck would leave the doubles (a capacitor of
+      // 1e-304 F, resistors beyond any double, a transient of 1e300 s) is refused before any
+      // stage is designed, as is a gain beyond 1e100.
+      {with([](CascadeRequest& r) { r.ReferenceZ = 1e300; }), CascadeProblem::ReferenceOutOfRange},
+      {with([](CascadeRequest& r) { r.ReferenceZ = 1e-300; }), CascadeProblem::ReferenceOutOfRange},
+      {with([](CascadeRequest& r) { r.ReferenceZ = 1.01e100; }),
+       CascadeProblem::ReferenceOutOfRange},
       {with([](CascadeRequest& r) {
          r.ReferenceZ = 1e-300;
          r.FcHz = 1e300;
          r.Prototype.Order = 3;
        }),
-       CascadeProblem::StageNotRealisable},
-      // A cutoff at the bottom of the double range: the stage design overflows (low-pass) or
-      // divides by zero (high-pass) on the way.
-      {with([](CascadeRequest& r) { r.FcHz = 1e-300; }), CascadeProblem::StageNotRealisable},
+       CascadeProblem::CutoffOutOfRange},
+      {with([](CascadeRequest& r) { r.FcHz = 1e-300; }), CascadeProblem::CutoffOutOfRange},
+      {with([](CascadeRequest& r) { r.FcHz = 0.99e-100; }), CascadeProblem::CutoffOutOfRange},
+      {with([](CascadeRequest& r) {
+         r.Prototype.Order = 1;
+         r.FcHz = 5.6e-309;  // subnormal
+       }),
+       CascadeProblem::CutoffOutOfRange},
       {with([](CascadeRequest& r) {
          r.Kind = FilterKind::HighPass;
          r.Prototype = {CascadeResponse::Chebyshev, 2};
@@ -301,7 +309,8 @@ TEST(CascadeDesign, RefusesWhatItCannotBuild) {
          r.ReferenceZ = 625285.60597687354;
          r.ESeriesR = r.ESeriesC = 6;
        }),
-       CascadeProblem::StageNotRealisable},
+       CascadeProblem::CutoffOutOfRange},
+      {with([](CascadeRequest& r) { r.H = 1.01e100; }), CascadeProblem::GainOutOfRange},
   };
   for (const Case& c : cases) {
     // The same verdict whether or not floating-point exceptions raise, and nothing thrown.

@@ -219,11 +219,14 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   CascadeRequest r;
   r.Prototype = {CascadeResponse::Butterworth, 7};
   r.FcHz = 1968.4194472866131;
-  r.H = 1.1839230281176628e213;
-  r.ReferenceZ = 2.2539339047348213e-84;
   const CascadeDesign d = DesignCascade(r);
   ASSERT_FALSE(d.Problem);
-  const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+  // Targets no request reaches any more (the gain is beyond 1e100), as such parts would give.
+  std::vector<CascadeStage> stages = d.Stages;
+  for (CascadeStage& s : stages) {
+    if (s.Order == 2) s.Target = {s.Target.Fo, 1e-33, 1.0530541e71};
+  }
+  const auto t = CascadeTransferFromTargets(FilterKind::LowPass, stages);
   ASSERT_TRUE(t && t->Stable);
   EXPECT_TRUE(std::isnan(CalcCascadeStepFigures(*t, 0.01).SettlingTimeS));
   EXPECT_TRUE(std::isnan(CascadeStepDurationS(*t)));
@@ -235,6 +238,35 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
     std::vector<double> times;
     for (int i = 0; i < 64; ++i) times.push_back(until * i / 63);
     for (const double y : CascadeStepResponseAt(*t, times)) ASSERT_TRUE(std::isfinite(y));
+  }
+}
+
+// The single stage's guards hold across the stages of a cascade: a stage that decays more than
+// 10¹² times faster than the slowest leaves no step at all; a stage ringing more than 10⁴ times
+// faster than the cascade decays (Q = 10⁵) leaves the curve but no figures or default span.
+TEST(CascadeStep, GuardsOfTheSingleStageHoldAcrossStages) {
+  struct Case {
+    const char* name;
+    TransferParameters second;
+    bool curve;
+  };
+  const Case cases[] = {
+      {"a stage 1e15 times faster", {1e18, 0.7, 1}, false},
+      {"a stage of Q 1e5", {1e3, 1e5, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CascadeStage first;
+    first.Target = {1e3, 0.7, 1};
+    CascadeStage second;
+    second.Target = c.second;
+    const auto t = CascadeTransferFromTargets(FilterKind::LowPass, {first, second});
+    ASSERT_TRUE(t && t->Stable);
+    const CascadeStepFigures f = CalcCascadeStepFigures(*t, 0.01);
+    EXPECT_TRUE(std::isnan(f.OvershootPercent) && std::isnan(f.SettlingTimeS));
+    EXPECT_TRUE(std::isnan(CascadeStepDurationS(*t)));
+    const std::vector<StepPoint> step = CascadeStepResponse(*t, 1e-3, 11);
+    EXPECT_EQ(step.size(), c.curve ? 11u : 0u);
   }
 }
 

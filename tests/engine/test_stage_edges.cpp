@@ -174,9 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StepCurve, RefusesASpanThatIsNoNumber) {
   const std::optional<StageTransfer> t = StageTransferFromRequest(Hpf, {1e3, 0.7, 1});
   ASSERT_TRUE(t);
-  for (const double until : {kNaN, kInf, -1.0, 1e306}) {
+  for (const double until : {kNaN, kInf, -1.0}) {
     EXPECT_TRUE(StepResponse(*t, until, 11).empty()) << until;
   }
+  // A span so long that ωo times it overflows is a number: the high-pass has settled at 0 there.
+  const std::vector<StepPoint> late = StepResponse(*t, 1e306, 11);
+  ASSERT_EQ(late.size(), 11u);
+  EXPECT_EQ(late.front().Output, 1);
+  for (std::size_t i = 1; i < late.size(); ++i) EXPECT_NEAR(late[i].Output, 0, 1e-15);
   const std::vector<double> at = StepResponseAt(*t, std::vector<double>{0, kNaN, 1e-3});
   ASSERT_EQ(at.size(), 3u);
   EXPECT_TRUE(std::isnan(at[1]));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -548,6 +549,57 @@ TEST(StepResponse, FiniteGbwStepStartsAtZeroAndSettles) {
     const double settle = until / 1.25;
     EXPECT_GT(std::abs(StepResponseAt(*t, std::vector<double>{settle * (1 - 1e-9)})[0] - final),
               (1 - 1e-6) * 1e-3 * t->PassBandGain);
+  }
+}
+
+// Times so late that the state equations times them overflow (or twice their norm does): a
+// stable stage has settled there, at its DC gain (low-pass: 1 + R4/R3, 1/(β + 1/A0) with a finite
+// GBW) or at 0 (high-pass), on the matrix exponential's path and on the closed form's; an
+// unstable stage gives no finite number there.
+TEST(StepResponse, LateTimesGiveTheFinalValue) {
+  struct Case {
+    const char* name;
+    FilterKind kind;
+    StageForm form;
+    StageParts parts;
+    OpAmpModel opAmp;
+    double final;  // NaN: unstable
+  };
+  const StageParts ringing{10 * k, 10 * k, kNaN, kNaN, 22 * n, 12 * n};
+  const StageParts gain{10 * k, 10 * k, 10 * k, 5.6 * k, 22 * n, 12 * n};
+  const StageParts apart{1 * k, 100 * k, kNaN, kNaN, 100 * n, 1 * n};  // real poles far apart
+  const Case cases[] = {
+      {"lpf follower", Lpf, Follower, ringing, OpAmpModel::Ideal(), 1},
+      {"lpf gain", Lpf, Gain, gain, OpAmpModel::Ideal(), 1.56},
+      {"hpf follower", Hpf, Follower, ringing, OpAmpModel::Ideal(), 0},
+      {"lpf finite gbw", Lpf, Gain, gain, OpAmpModel::SinglePole(100 * k, 1e5),
+       1 / (1 / 1.56 + 1e-5)},
+      {"lpf closed form", Lpf, Follower, apart, OpAmpModel::Ideal(), 1},
+      {"hpf closed form", Hpf, Follower, apart, OpAmpModel::Ideal(), 0},
+      {"unstable",
+       Lpf,
+       Equal,
+       {10 * k, 10 * k, 10 * k, 25 * k, 10 * n, 10 * n},
+       OpAmpModel::Ideal(),
+       kNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<StageTransfer> t = StageTransferFromParts(c.kind, c.form, c.parts, c.opAmp);
+    ASSERT_TRUE(t.has_value());
+    for (const double until : {7.5e303, 1.5e304, 1e307, std::numeric_limits<double>::max()}) {
+      SCOPED_TRACE(until);
+      const std::vector<StepPoint> step = StepResponse(*t, until, 3);
+      ASSERT_EQ(step.size(), 3u);
+      const std::vector<double> at = StepResponseAt(*t, std::vector<double>{until / 2, until});
+      for (const double y : {step[1].Output, step[2].Output, at[0], at[1]}) {
+        if (std::isnan(c.final)) {
+          EXPECT_FALSE(std::isfinite(y)) << y;
+        } else {
+          EXPECT_NEAR(y, c.final, 1e-12) << y;
+        }
+      }
+    }
   }
 }
 
