@@ -52,19 +52,36 @@ QString KindText(FilterKind kind) {
 
 TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
     : QWidget(owner, Qt::Window), services_(std::move(services)) {
+  SetupWindow();
+  CreateEntries();
+  CreatePages();
+  CreateSide();
+  CreateStageTable();
+  LayoutControls();
+  ConnectHandlers();
+  resize(kClientWidth, kClientHeight);
+  Redraw();
+  Calculate();
+}
+
+void TFormCascade::SetupWindow() {
   setObjectName(QStringLiteral("FormCascade"));
   setWindowTitle(QStringLiteral("多段フィルタ設計"));
   QFont face(QStringLiteral("ＭＳ ゴシック"));
   face.setPixelSize(13);
   setFont(face);
+}
 
+void TFormCascade::CreateEntries() {
   Request = new TCascadeRequestPanel;
   Request->setObjectName(QStringLiteral("CascadeRequest"));
   Request->setFixedWidth(kEntriesWidth);
   run_ = new TBackgroundRun(this);
   Busy = new TBusyRow(run_);
   Busy->setObjectName(QStringLiteral("BusyCascade"));
+}
 
+void TFormCascade::CreatePages() {
   Tabs = new QTabWidget;
   Tabs->setObjectName(QStringLiteral("Tabs"));
   auto addPage = [this](TCascadeCurvePage* page, const QString& title) {
@@ -85,7 +102,9 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
       TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
   Tabs->addTab(Search, QStringLiteral("部品探索 (選んだ段)"));
+}
 
+void TFormCascade::CreateSide() {
   LabelConvention = new QLabel;
   LabelConvention->setObjectName(QStringLiteral("LabelConvention"));
   LabelConvention->setWordWrap(true);
@@ -110,6 +129,17 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
                  QStringLiteral("設計の条件と各段を JSON の設計ファイルで保存します"));
   ButtonOpenDesign = MakeButton("ButtonOpenDesign", QStringLiteral("設計を開く…"),
                                 QStringLiteral("設計ファイルの条件を読み込んで設計し直します"));
+}
+
+void TFormCascade::CreateStageTable() {
+  LabelOrder = new QLabel(kStageOrder);
+  LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
+  TableStages = new TCascadeStageTable;
+  TableStages->setToolTip(kStageOrder);
+  TableStages->setFixedHeight(150);
+}
+
+void TFormCascade::LayoutControls() {
   auto* buttons = new QGridLayout;
   buttons->addWidget(ButtonReset, 0, 0);
   buttons->addWidget(ButtonSaveNetlist, 0, 1);
@@ -134,12 +164,6 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   curves->addWidget(Tabs, 1);
   curves->addWidget(sideWidget);
 
-  LabelOrder = new QLabel(kStageOrder);
-  LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
-  TableStages = new TCascadeStageTable;
-  TableStages->setToolTip(kStageOrder);
-  TableStages->setFixedHeight(150);
-
   auto* right = new QVBoxLayout;
   right->addLayout(curves, 1);
   right->addWidget(LabelOrder);
@@ -157,7 +181,9 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(leftWidget);
   layout->addLayout(right, 1);
+}
 
+void TFormCascade::ConnectHandlers() {
   connect(Request->ButtonCalc, &QPushButton::clicked, this, [this] { Calculate(); });
   connect(Busy, &TBusyRow::Cancelled, this, [this] {
     run_->Cancel();
@@ -179,10 +205,6 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   connect(ButtonSaveNetlist, &QPushButton::clicked, this, [this] { SaveNetlist(); });
   connect(ButtonSaveDesign, &QPushButton::clicked, this, [this] { SaveDesign(); });
   connect(ButtonOpenDesign, &QPushButton::clicked, this, [this] { OpenDesign(); });
-
-  resize(kClientWidth, kClientHeight);
-  Redraw();
-  Calculate();
 }
 
 TFormCascade::~TFormCascade() { run_->Cancel(); }

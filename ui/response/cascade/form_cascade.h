@@ -63,6 +63,15 @@ class TFormCascade : public QWidget {
   void ResultChanged();
 
  private:
+  // The constructor's steps, in order.
+  void SetupWindow();
+  void CreateEntries();
+  void CreatePages();
+  void CreateSide();
+  void CreateStageTable();
+  void LayoutControls();
+  void ConnectHandlers();
+
   void Show(const TCascadeOutcome& outcome);
   void Redraw();
   // The aid pages start anew with every design (not with the stage curves' check box).
