@@ -1,11 +1,13 @@
 #include "ui/response/cascade/form_cascade.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -209,6 +211,23 @@ void TFormCascade::ConnectHandlers() {
 
 TFormCascade::~TFormCascade() { run_->Cancel(); }
 
+void TFormCascade::closeEvent(QCloseEvent* event) {
+  // Nobody waits for a design or a spread of a closed window: both stop, and the window shows
+  // why when it opens again.
+  if (run_->Running()) {
+    run_->Cancel();
+    Busy->SetStatus(QStringLiteral("中止しました (ウィンドウを閉じたため)"));
+  }
+  Spread->StopRun();
+  Search->StopRun();
+  QWidget::closeEvent(event);
+}
+
+void TFormCascade::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Search->ResumeRun();
+}
+
 void TFormCascade::Calculate() {
   QString problem;
   const TCascadeEntry entry = Request->Read(problem);
@@ -217,8 +236,9 @@ void TFormCascade::Calculate() {
     return;
   }
   Busy->SetStatus(QStringLiteral("計算中…"));
-  run_->Start<TCascadeOutcome>([entry](const std::atomic<bool>&) { return ComputeCascade(entry); },
-                               [this](const TCascadeOutcome& outcome) { Show(outcome); });
+  run_->Start<TCascadeOutcome>(
+      [entry](const std::atomic<bool>& stop) { return ComputeCascade(entry, &stop); },
+      [this](const TCascadeOutcome& outcome) { Show(outcome); });
 }
 
 void TFormCascade::Show(const TCascadeOutcome& outcome) {
@@ -406,12 +426,12 @@ void TFormCascade::OpenDesign() {
   const QString status = Busy->LabelStatus->text();
   Busy->SetStatus(QStringLiteral("計算中…"));
   run_->Start<TOpened>(
-      [fileName](const std::atomic<bool>&) {
+      [fileName](const std::atomic<bool>& stop) {
         TOpened opened;
         TCascadeFileOpening file = ReadCascadeFile(fileName);
         opened.Problem = file.Problem;
         if (file.Entry) {
-          opened.Outcome = ComputeCascade(*file.Entry);
+          opened.Outcome = ComputeCascade(*file.Entry, &stop);
           opened.Problem = opened.Outcome.Problem;
           if (opened.Problem.isEmpty()) opened.Entry = file.Entry;
         }
