@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/calculator/stage_analysis.h"
 #include "engine/filter/cascade_netlist.h"
@@ -290,18 +291,18 @@ void TFormCascade::Redraw() {
 }
 
 void TFormCascade::ShowAids() {
-  if (result_) {
-    Spread->ShowResult(*result_);
-    Gbw->ShowResult(*result_);
+  if (!result_) {
+    Search->ShowNothing();
+    return;
   }
+  Spread->ShowResult(*result_);
+  Gbw->ShowResult(*result_);
   // The part search starts on the first second-order stage.
-  const int rows = TableStages->rowCount();
-  int first = 0;
-  while (first < rows && result_->Design.Stages[static_cast<std::size_t>(first)].Order != 2) {
-    ++first;
-  }
-  if (result_ && first < rows) {
-    TableStages->selectRow(first);
+  const std::vector<CascadeStage>& stages = result_->Design.Stages;
+  const auto first = std::find_if(stages.begin(), stages.end(),
+                                  [](const CascadeStage& stage) { return stage.Order == 2; });
+  if (first != stages.end()) {
+    TableStages->selectRow(static_cast<int>(first - stages.begin()));
   } else {
     Search->ShowNothing();
   }
