@@ -873,13 +873,11 @@ class TCascadeWindowTest : public TMainWindowTest {
     Click(Find<QPushButton>("ButtonCalc"));
     QVERIFY(Running());
     Cascade()->close();
-    QCOMPARE(Find<QLabel>("LabelStatus")->text(),
-             QStringLiteral("中止しました (ウィンドウを閉じたため)"));
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("閉じたため中止しました"));
     QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
     QTest::qWait(50);
     ShowCascadeWindow();
-    QCOMPARE(Find<QLabel>("LabelStatus")->text(),
-             QStringLiteral("中止しました (ウィンドウを閉じたため)"));
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("閉じたため中止しました"));
     QCOMPARE(StageCell(0, ColumnR1), firstPartBefore);
     QVERIFY(Recorder->Boxes.empty());
   }

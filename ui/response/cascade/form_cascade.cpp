@@ -217,7 +217,7 @@ void TFormCascade::closeEvent(QCloseEvent* event) {
   // why when it opens again.
   if (run_->Running()) {
     run_->Cancel();
-    Busy->SetStatus(QStringLiteral("中止しました (ウィンドウを閉じたため)"));
+    Busy->SetStatus(QStringLiteral("閉じたため中止しました"));
   }
   Spread->StopRun();
   Search->StopRun();
