@@ -9,6 +9,7 @@
 //   cascade_screenshot spread FILE.png   the Bessel filter's spread and yield
 //   cascade_screenshot gbw FILE.png      its needed GBW
 //   cascade_screenshot search FILE.png   the part search of its second stage
+//   cascade_screenshot closed FILE.png   opened again after closing during a design and a spread
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
   if (args.size() != 3) {
     std::fprintf(stderr,
                  "usage: cascade_screenshot "
-                 "gain|stages|step|delay|chebyshev|spread|gbw|search FILE.png\n");
+                 "gain|stages|step|delay|chebyshev|spread|gbw|search|closed FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -75,6 +76,17 @@ int main(int argc, char* argv[]) {
     QTest::qWait(3000);
   }
   if (mode == QLatin1String("gbw")) tabs->setCurrentIndex(4);
+  if (mode == QLatin1String("closed")) {
+    tabs->setCurrentIndex(3);
+    Find<QLineEdit>("EditSamples")->setText(QStringLiteral("1000000"));
+    Find<QPushButton>("ButtonRunSpread")->click();
+    QTest::qWait(300);
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    Find<QPushButton>("ButtonCalc")->click();
+    CascadeWindowWidget()->close();
+    QTest::qWait(200);
+    ShowCascadeWindow();
+  }
   if (mode == QLatin1String("search")) {
     tabs->setCurrentIndex(5);
     QTest::qWait(3000);

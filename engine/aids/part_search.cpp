@@ -218,8 +218,10 @@ struct GainPair {
 
 class Search {
  public:
-  Search(const PartSearchRequest& r, std::vector<double> resistors, std::vector<double> capacitors)
+  Search(const PartSearchRequest& r, std::vector<double> resistors, std::vector<double> capacitors,
+         const std::atomic<bool>* stop)
       : r_(r),
+        stop_(stop),
         lowPass_(r.Kind == FilterKind::LowPass),
         hCounts_(r.Form == StageForm::Gain),
         n_(static_cast<std::size_t>(r.Top)),
@@ -235,15 +237,26 @@ class Search {
     double start = kFirstThreshold;
     for (;;) {
       Pass(start);
+      if (stopped_) return {};
       if (best_.size() == n_ || std::isinf(start)) break;
       start = start < kLastFiniteThreshold ? start * kThresholdGrowth : kInf;
     }
     return Finish();
   }
 
+  // The run was asked to stop before it ended; Run gave no sets.
+  bool Stopped() const { return stopped_; }
+
  private:
+  // Looks at the stop flag; once it was up, the search stays stopped.
+  bool AskedToStop() {
+    if (!stopped_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+    return stopped_;
+  }
+
   // One sweep over every capacitor choice with the starting threshold `start`.
   void Pass(double start) {
+    if (AskedToStop()) return;
     start_ = start;
     best_ = {};
     kept_.clear();
@@ -291,6 +304,7 @@ class Search {
   }
 
   void Visit(std::size_t c1, std::size_t c2) {
+    if (AskedToStop()) return;
     if (r_.Form == StageForm::EqualComponents) {
       VisitEqualCapacitor(capacitors_[c1]);
     } else {
@@ -527,6 +541,7 @@ class Search {
   }
 
   const PartSearchRequest& r_;
+  const std::atomic<bool>* const stop_;
   const bool lowPass_;
   const bool hCounts_;
   const std::size_t n_;
@@ -551,6 +566,7 @@ class Search {
   std::vector<GainPair> pairs_;
   std::priority_queue<Candidate, std::vector<Candidate>, CandidateWorse> best_;
   std::vector<Candidate> kept_;
+  bool stopped_ = false;  // asked to stop: visits no more capacitors
 };
 
 bool PositiveNumber(double x) { return x > 0 && std::isfinite(x); }
@@ -655,14 +671,15 @@ std::optional<PartSearchProblem> CheckPartSearchRequest(const PartSearchRequest&
   return std::nullopt;
 }
 
-PartSearchResult SearchPartSets(const PartSearchRequest& request) {
+PartSearchResult SearchPartSets(const PartSearchRequest& request, const std::atomic<bool>* stop) {
   PartSearchResult result;
   result.Problem = CheckPartSearchRequest(request);
   if (result.Problem) return result;
   const SearchRanges ranges = ResistorRange(request);
   Search search(request, SeriesValuesInRange(request.ESeriesR, ranges.rMin, ranges.rMax),
-                SeriesValuesInRange(request.ESeriesC, request.CMin, request.CMax));
+                SeriesValuesInRange(request.ESeriesC, request.CMin, request.CMax), stop);
   result.Sets = search.Run();
+  result.Stopped = search.Stopped();
   return result;
 }
 

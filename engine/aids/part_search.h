@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -72,9 +73,13 @@ enum class PartSearchProblem {
 struct PartSearchResult {
   std::optional<PartSearchProblem> Problem;
   std::vector<PartSet> Sets;  // best first; fewer than Top when the ranges hold fewer sets
+  bool Stopped = false;       // asked to stop before it ended: no sets
 };
 
-PartSearchResult SearchPartSets(const PartSearchRequest& request);
+// A search asked to stop through `stop` (looked at before each pair of capacitors) ends early
+// with Stopped set and no sets.
+PartSearchResult SearchPartSets(const PartSearchRequest& request,
+                                const std::atomic<bool>* stop = nullptr);
 
 // The message of a problem, as the user sees it.
 std::u16string_view PartSearchProblemMessage(PartSearchProblem problem);

@@ -26,8 +26,9 @@ std::optional<CascadeProblem> CheckParts(const CascadeRequest& r) {
   return std::nullopt;
 }
 
-// Replaces the stage's parts by the search's first set where that rates no worse.
-void TakeBestSet(const CascadeRequest& r, CascadeStage& stage) {
+// Replaces the stage's parts by the search's first set where that rates no worse. False when the
+// search was asked to stop.
+bool TakeBestSet(const CascadeRequest& r, CascadeStage& stage, const std::atomic<bool>* stop) {
   PartSearchRequest search;
   search.Kind = r.Kind;
   search.Form = stage.Form;
@@ -38,14 +39,16 @@ void TakeBestSet(const CascadeRequest& r, CascadeStage& stage) {
   search.ESeriesC = r.ESeriesC;
   search.ReferenceZ = r.ReferenceZ;
   search.Top = 1;
-  const PartSearchResult found = SearchPartSets(search);
-  if (found.Problem || found.Sets.empty()) return;
+  const PartSearchResult found = SearchPartSets(search, stop);
+  if (found.Stopped) return false;
+  if (found.Problem || found.Sets.empty()) return true;
   const PartSet rounded = RatePartSet(search, stage.Parts);
   const PartSet& best = found.Sets.front();
-  if (!std::isnan(rounded.Error) && RanksBefore(rounded, best)) return;
+  if (!std::isnan(rounded.Error) && RanksBefore(rounded, best)) return true;
   stage.Parts = best.Parts;
   stage.Result = best.Result;
   stage.FromSearch = true;
+  return true;
 }
 
 // The single-stage design marks some results of extreme requests valid whose parts or figures
@@ -76,7 +79,7 @@ DesignOutcome DesignStageChecked(const DesignRequest& request) {
 
 }  // namespace
 
-CascadeDesign DesignCascade(const CascadeRequest& r) {
+CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* stop) {
   CascadeDesign out;
   const SectionTargets targets = CascadeSections(r.Kind, r.Prototype, r.FcHz);
   out.LowPass = targets.LowPass;
@@ -133,7 +136,11 @@ CascadeDesign DesignCascade(const CascadeRequest& r) {
         out.Stages.clear();
         return out;
       }
-      if (r.BestPartSet) TakeBestSet(r, stage);
+      if (r.BestPartSet && !TakeBestSet(r, stage, stop)) {
+        out.Stopped = true;
+        out.Stages.clear();
+        return out;
+      }
     }
     out.Stages.push_back(stage);
   }

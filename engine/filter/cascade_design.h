@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -54,9 +55,11 @@ struct CascadeDesign {
   Prototype LowPass;       // the prototype, with the convention and its level at fc
   double Gain = kNoValue;  // the overall target gain: the request, or the equal form's product
   std::vector<CascadeStage> Stages;  // first stage first
+  bool Stopped = false;              // asked to stop before it ended: no stages
 };
 
 // The checks, in order: the stage targets' (fc, order, ripple), then fc within 1e-100 to
 // 1e100 Hz, the gain (at most 1e100), the reference impedance (1e-100 to 1e100 Ω) and the series
-// numbers.
-CascadeDesign DesignCascade(const CascadeRequest& request);
+// numbers. A design asked to stop through `stop` (looked at by the best part sets' searches) ends
+// early with Stopped set and no stages.
+CascadeDesign DesignCascade(const CascadeRequest& request, const std::atomic<bool>* stop = nullptr);

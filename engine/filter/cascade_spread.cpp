@@ -58,7 +58,7 @@ std::optional<CascadeSpreadProblem> Check(const CascadeSpreadRequest& r) {
 
 }  // namespace
 
-CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r) {
+CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r, const std::atomic<bool>* stop) {
   CascadeSpread out;
   out.Problem = Check(r);
   if (out.Problem) return out;
@@ -84,6 +84,10 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r) {
   std::mt19937_64 generator(r.Seed);
   std::vector<CascadeStage> sample = r.Design.Stages;
   for (std::size_t i = 0; i < count; ++i) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      out.Stopped = true;
+      return out;
+    }
     for (const DrawnPart& d : order) {
       sample[d.stage].Parts.*d.part = r.Design.Stages[d.stage].Parts.*d.part *
                                       ToleranceFactor(d.tolerance, DrawDeviation(generator));

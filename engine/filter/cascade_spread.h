@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,6 +57,9 @@ struct CascadeSpread {
   double Yield = kNoValue;        // Passing / Samples
   std::vector<double> Cutoffs;    // every sample's in order (NaN when it has none)
   std::vector<double> GainsAtFc;  // dB, NaN for an unstable sample
+  bool Stopped = false;           // asked to stop before it ended: figures of no use
 };
 
-CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& request);
+// A run asked to stop through `stop` (looked at before every sample) ends early with Stopped set.
+CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& request,
+                                const std::atomic<bool>* stop = nullptr);

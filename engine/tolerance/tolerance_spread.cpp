@@ -8,9 +8,6 @@
 namespace {
 
 constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
-// How many samples a run draws between two looks at its stop flag.
-constexpr std::size_t kStopCheckEvery = 4096;
-
 // The point p of the values: the (i+1)-th and (i+2)-th smallest interpolated, i = floor(p (n - 1)).
 // Selects them in linear time; reorders the values.
 double PointOf(std::vector<double>& values, double p) {
@@ -118,7 +115,7 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic
   h.reserve(n);
   SampleDrawer drawer(r);
   for (std::size_t i = 0; i < n; ++i) {
-    if (stop != nullptr && i % kStopCheckEvery == 0 && stop->load()) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       spread.Stopped = true;
       return spread;
     }

@@ -75,7 +75,7 @@ struct ToleranceSpread {
   bool Stopped = false;
 };
 
-// A run asked to stop through `stop` (checked every few thousand samples) ends early with
+// A run asked to stop through `stop` (looked at before every sample) ends early with
 // Stopped set and figures of no use.
 ToleranceSpread CalcToleranceSpread(const ToleranceRequest& request,
                                     const std::atomic<bool>* stop = nullptr);

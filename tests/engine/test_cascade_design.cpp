@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -256,6 +257,38 @@ TEST(CascadeDesign, BestPartSetIsNeverWorseThanRounding) {
     }
   }
   EXPECT_GT(improved, 0);
+}
+
+// A design asked to stop during its best part sets' searches ends with no stages; without the
+// searches there is nothing to stop, and a flag that stays down changes nothing.
+TEST(CascadeDesign, StopsWhenAskedDuringTheSearches) {
+  CascadeRequest r;
+  r.Prototype = {CascadeResponse::Butterworth, 6};
+  r.FcHz = 1e3;
+  r.BestPartSet = true;
+  std::atomic<bool> stop{true};
+  const CascadeDesign stopped = DesignCascade(r, &stop);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_FALSE(stopped.Problem);
+  EXPECT_TRUE(stopped.Stages.empty());
+
+  r.BestPartSet = false;
+  const CascadeDesign rounded = DesignCascade(r, &stop);
+  EXPECT_FALSE(rounded.Stopped);
+  EXPECT_EQ(rounded.Stages.size(), 3u);
+
+  r.BestPartSet = true;
+  stop = false;
+  const CascadeDesign whole = DesignCascade(r, &stop);
+  const CascadeDesign unasked = DesignCascade(r);
+  EXPECT_FALSE(whole.Stopped);
+  ASSERT_EQ(whole.Stages.size(), 3u);
+  ASSERT_EQ(unasked.Stages.size(), 3u);
+  for (std::size_t i = 0; i < whole.Stages.size(); ++i) {
+    EXPECT_EQ(whole.Stages[i].Parts.R1, unasked.Stages[i].Parts.R1);
+    EXPECT_EQ(whole.Stages[i].Parts.C1, unasked.Stages[i].Parts.C1);
+    EXPECT_EQ(whole.Stages[i].FromSearch, unasked.Stages[i].FromSearch);
+  }
 }
 
 TEST(CascadeDesign, RefusesWhatItCannotBuild) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/filter/cascade_design.h"
@@ -199,6 +203,42 @@ TEST(CascadeSpread, RefusesWhatItCannotCompute) {
   }
   CascadeSpreadRequest r = SpreadOf(bad, FilterKind::LowPass);
   EXPECT_EQ(CalcCascadeSpread(r).Problem, CascadeSpreadProblem::InvalidDesign);
+}
+
+// A run asked to stop draws no sample after the flag: raised before the run it draws none, raised
+// by another thread during a run of a million samples of ten stages it ends long before the last.
+// A flag that stays down changes nothing.
+TEST(CascadeSpread, StopsWhenAsked) {
+  const CascadeDesign d = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 10});
+  ASSERT_FALSE(d.Problem);
+  CascadeSpreadRequest r = SpreadOf(d, FilterKind::LowPass);
+  r.Samples = 1'000'000;
+  const auto drawn = [](const CascadeSpread& s) {
+    return std::count_if(s.GainsAtFc.begin(), s.GainsAtFc.end(),
+                         [](double g) { return !std::isnan(g); });
+  };
+  std::atomic<bool> stop{true};
+  const CascadeSpread before = CalcCascadeSpread(r, &stop);
+  EXPECT_TRUE(before.Stopped);
+  EXPECT_EQ(drawn(before), 0);
+  EXPECT_EQ(before.Passing, 0);
+
+  stop = false;
+  CascadeSpread during;
+  std::thread run([&] { during = CalcCascadeSpread(r, &stop); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stop = true;
+  run.join();
+  EXPECT_TRUE(during.Stopped);
+  EXPECT_LT(drawn(during), 1'000'000);
+
+  r.Samples = 300;
+  stop = false;
+  const CascadeSpread whole = CalcCascadeSpread(r, &stop);
+  EXPECT_FALSE(whole.Stopped);
+  EXPECT_EQ(drawn(whole), 300);
+  EXPECT_EQ(whole.Passing, CalcCascadeSpread(r).Passing);
+  EXPECT_EQ(whole.CutoffHz.Mean, CalcCascadeSpread(r).CutoffHz.Mean);
 }
 
 // The deck names every part by its stage and chains the stages from IN to OUT.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -261,6 +262,35 @@ TEST(PartSearch, GivesEverySetWhenTheRangesHoldFewerThanAskedFor) {
       EXPECT_GE(x, 470.0);
       EXPECT_LE(x, 47e3);
     }
+  }
+}
+
+// A search asked to stop gives no sets and says so; a flag that stays down changes nothing.
+TEST(PartSearch, StopsWhenAsked) {
+  PartSearchRequest r;
+  r.Form = StageForm::Gain;
+  r.ESeriesR = 192;
+  r.ESeriesC = 192;
+  r.Top = 100;
+  std::atomic<bool> stop{true};
+  const PartSearchResult stopped = SearchPartSets(r, &stop);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_FALSE(stopped.Problem);
+  EXPECT_TRUE(stopped.Sets.empty());
+
+  r.ESeriesR = 24;
+  r.ESeriesC = 12;
+  r.Top = 5;
+  stop = false;
+  const PartSearchResult whole = SearchPartSets(r, &stop);
+  EXPECT_FALSE(whole.Stopped);
+  const PartSearchResult unasked = SearchPartSets(r);
+  ASSERT_EQ(whole.Sets.size(), 5u);
+  ASSERT_EQ(unasked.Sets.size(), 5u);
+  for (std::size_t i = 0; i < whole.Sets.size(); ++i) {
+    EXPECT_EQ(whole.Sets[i].Parts.R1, unasked.Sets[i].Parts.R1);
+    EXPECT_EQ(whole.Sets[i].Parts.C2, unasked.Sets[i].Parts.C2);
+    EXPECT_EQ(whole.Sets[i].Error, unasked.Sets[i].Error);
   }
 }
 

@@ -123,15 +123,15 @@ TEST(ToleranceSpread, DefaultSeedGivesTheRecordedFigures) {
   EXPECT_EQ(s.Q.High, 0x1.8cdd670af1bc7p-1);    // 0.77512666710469424
 }
 
-// A run asked to stop ends at its next look at the flag, not after all its samples; a flag that
-// stays down changes nothing.
+// A run asked to stop ends before its next sample, not after all of them; a flag that stays down
+// changes nothing.
 TEST(ToleranceSpread, StopsWhenAsked) {
   ToleranceRequest r = Request(kLp, StageForm::Follower, kLowPassFollower);
   r.Samples = 1'000'000;
   std::atomic<bool> stop{true};
   const ToleranceSpread stopped = CalcToleranceSpread(r, &stop);
   EXPECT_TRUE(stopped.Stopped);
-  EXPECT_LT(stopped.Values.size(), std::size_t{10'000});
+  EXPECT_TRUE(stopped.Values.empty());
 
   r.Samples = 5000;
   stop = false;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -28,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QXYSeries>
 
 #include "engine/aids/part_search.h"
@@ -71,6 +73,10 @@ QString Figure(int row) {
   const QTableWidgetItem* cell = Find<QTableWidget>("TableCascadeFigures")->item(row, 0);
   return cell != nullptr ? cell->text() : QString();
 }
+
+// A bound on the time a stopped calculation takes to return, ten times what it may take: the
+// runs stopped would go on for seconds.
+constexpr int kStoppedRunBoundMs = 1000;
 
 QString Eng(double value, const char* unit) {
   return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
@@ -800,6 +806,80 @@ class TCascadeWindowTest : public TMainWindowTest {
     QCOMPARE(StageCell(2, ColumnR1), Eng(second.Parts.R1, "Ω"));
     QCOMPARE(StageCell(2, ColumnR1 + 4), Eng(second.Parts.C1, "F"));
     QCOMPARE(StageCell(2, ColumnResultFo), Eng(second.Result.Fo, "Hz"));
+  }
+
+  // A spread of a million samples of ten stages runs for seconds. 中止, closing the window and
+  // destroying it each stop its calculation, not only its result: the thread pool is empty again
+  // within a bound that a calculation left running would miss.
+  void spreadStopsWithItsWindow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("中止") << "cancel";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("window destroyed") << "destroy";
+  }
+  void spreadStopsWithItsWindow() {
+    QFETCH(QString, how);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    QVERIFY(Calculate());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    Find<QTabWidget>("Tabs")->setCurrentIndex(3);
+    Type("EditSamples", QStringLiteral("1000000"));
+    auto* busy = Find<QWidget>("BusySpread");
+    auto* cancel = busy->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
+    auto* status = busy->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    Click(Find<QPushButton>("ButtonRunSpread"));
+    QVERIFY(QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 20000));
+    if (how == QStringLiteral("cancel")) {
+      Click(cancel);
+      QCOMPARE(status->text(), QStringLiteral("中止しました"));
+    } else if (how == QStringLiteral("close")) {
+      Cascade()->close();
+      QVERIFY(status->text().contains(QStringLiteral("閉じた")));
+    } else {
+      delete Cascade();
+      QVERIFY(Cascade() == nullptr);
+    }
+    QElapsedTimer returned;
+    returned.start();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    qInfo("the spread's calculation returned %lld ms after it was stopped", returned.elapsed());
+    QTest::qWait(50);
+    if (how == QStringLiteral("destroy")) return;
+    QVERIFY(Find<QLabel>("LabelSpreadFigures")->text().isEmpty());
+    QVERIFY(!cancel->isVisible());
+    if (how == QStringLiteral("close")) {
+      ShowCascadeWindow();
+      QVERIFY(status->text().contains(QStringLiteral("閉じた")));
+    }
+    // 計算 runs the page again.
+    Type("EditSamples", QStringLiteral("20"));
+    Click(Find<QPushButton>("ButtonRunSpread"));
+    QVERIFY(QTest::qWaitFor([status] { return status->text().contains(QStringLiteral("20 回")); },
+                            20000));
+  }
+
+  // Closing the window during a design stops it; the window shows the design it had, and why the
+  // new one is missing.
+  void closingStopsTheDesign() {
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    const QString firstPartBefore = StageCell(0, ColumnR1);
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    Find<QComboBox>("ComboER")->setCurrentText(QStringLiteral("192"));
+    Find<QComboBox>("ComboEC")->setCurrentText(QStringLiteral("192"));
+    Find<QCheckBox>("CheckBest")->setChecked(true);
+    Click(Find<QPushButton>("ButtonCalc"));
+    QVERIFY(Running());
+    Cascade()->close();
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("閉じたため中止しました"));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    QTest::qWait(50);
+    ShowCascadeWindow();
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("閉じたため中止しました"));
+    QCOMPARE(StageCell(0, ColumnR1), firstPartBefore);
+    QVERIFY(Recorder->Boxes.empty());
   }
 
   // A long design (the best part sets of many stages on fine series) shows the busy bar after a

@@ -42,6 +42,9 @@
 namespace {
 
 constexpr int kLongWaitMs = 60000;  // a run of a million samples under the sanitizers
+// A bound on the time a stopped calculation takes to return, ten times what it may take: the
+// runs stopped would go on for seconds.
+constexpr int kStoppedRunBoundMs = 1000;
 
 QWidget* Response() { return ResponseWindowWidget(); }
 
@@ -579,7 +582,8 @@ class TestResponseAids : public TMainWindowTest {
     QVERIFY(!SpreadProgress()->isVisible());
     QVERIFY(!cancel->isVisible());
     QVERIFY(SpreadStatus()->text().contains(QStringLiteral("中止")));
-    QThreadPool::globalInstance()->waitForDone();
+    // The calculation itself stops: it returns long before its million samples are through.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
     QTest::qWait(50);
     QVERIFY(!SpreadShown());
     QVERIFY(SpreadStatus()->text().contains(QStringLiteral("中止")));
@@ -783,7 +787,7 @@ class TestResponseAids : public TMainWindowTest {
     Response()->close();
     QVERIFY(SpreadStatus()->text().contains(QStringLiteral("閉じた")));
     // A million samples take many seconds; the stopped run ends at its next look at the flag.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
     QVERIFY(!SpreadShown());
 
     OpenResponseWindow();

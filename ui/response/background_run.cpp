@@ -32,7 +32,27 @@ void TBackgroundRun::End() {
   }
 }
 
+void TBackgroundRun::Launch(std::function<void()> launch) {
+  if (working_) {
+    next_ = std::move(launch);
+    return;
+  }
+  working_ = true;
+  launch();
+}
+
+void TBackgroundRun::Returned() {
+  working_ = false;
+  if (!next_) return;
+  std::function<void()> launch = std::move(next_);
+  next_ = nullptr;
+  working_ = true;
+  launch();
+}
+
 void TBackgroundRun::Cancel() {
+  // A start kept for later is dropped with the request it served.
+  next_ = nullptr;
   if (!running_) return;
   if (stop_) stop_->store(true);
   ++generation_;

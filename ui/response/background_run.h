@@ -13,8 +13,9 @@
 // back on the window's thread. Every start is a new request: the result of an earlier one that
 // is still running is thrown away when it arrives, so a late result never overwrites a newer
 // one. Busy is told only for runs that last longer than kBusyDelayMs, so that quick runs do not
-// flicker. Cancelling throws the result away too; the calculation stops early only where it
-// checks the stop flag it is handed, and otherwise runs to its end unseen.
+// flicker. Cancelling throws the result away too and asks the calculation to stop through the
+// flag it is handed. At most one calculation runs at a time: a start while an earlier one is
+// still on its way out asks that one to stop and begins only when it has returned.
 class TBackgroundRun : public QObject {
   Q_OBJECT
  public:
@@ -23,22 +24,25 @@ class TBackgroundRun : public QObject {
   explicit TBackgroundRun(QObject* parent = nullptr);
   ~TBackgroundRun() override;
 
-  // Starts work(stop) on the thread pool; done(result) follows on this object's thread unless a
-  // newer Start or a Cancel came first.
+  // Starts work(stop) on the thread pool, once the calculation before it has returned;
+  // done(result) follows on this object's thread unless a newer Start or a Cancel came first.
   template <typename Result>
   void Start(std::function<Result(const std::atomic<bool>& stop)> work,
              std::function<void(const Result&)> done) {
     const std::uint64_t generation = Begin();
     std::shared_ptr<std::atomic<bool>> stop = stop_;
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation, done = std::move(done)] {
-              watcher->deleteLater();
-              if (generation != generation_) return;
-              End();
-              done(watcher->result());
-            });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work), stop] { return work(*stop); }));
+    Launch([this, generation, stop, work = std::move(work), done = std::move(done)]() mutable {
+      auto* watcher = new QFutureWatcher<Result>(this);
+      connect(watcher, &QFutureWatcherBase::finished, this,
+              [this, watcher, generation, done = std::move(done)] {
+                watcher->deleteLater();
+                Returned();
+                if (generation != generation_) return;
+                End();
+                done(watcher->result());
+              });
+      watcher->setFuture(QtConcurrent::run([work = std::move(work), stop] { return work(*stop); }));
+    });
   }
 
   // Throws the running request's result away and asks its calculation to stop.
@@ -47,6 +51,8 @@ class TBackgroundRun : public QObject {
   bool Running() const { return running_; }
   // Counts the requests started so far.
   std::uint64_t Generation() const { return generation_; }
+  // A calculation is on the thread pool, wanted or not (a cancelled one until it has returned).
+  bool Working() const { return working_; }
 
  signals:
   // A request has been running for kBusyDelayMs (true), or the busy one has ended (false).
@@ -55,9 +61,16 @@ class TBackgroundRun : public QObject {
  private:
   std::uint64_t Begin();
   void End();
+  // Puts the calculation on the thread pool now, or keeps it for when the one there returns (in
+  // place of any kept before).
+  void Launch(std::function<void()> launch);
+  // The calculation on the thread pool has returned; the one kept, if any, goes next.
+  void Returned();
 
   std::uint64_t generation_ = 0;
   bool running_ = false;
+  bool working_ = false;
+  std::function<void()> next_;
   bool busy_ = false;
   std::shared_ptr<std::atomic<bool>> stop_;
   QTimer busyTimer_;

@@ -212,7 +212,7 @@ void TPartSearchPage::Search() {
   ClearSets();
   Busy->SetStatus(QStringLiteral("探索中…"));
   run_->Start<PartSearchResult>(
-      [request](const std::atomic<bool>&) { return SearchPartSets(request); },
+      [request](const std::atomic<bool>& stop) { return SearchPartSets(request, &stop); },
       [this](const PartSearchResult& result) { ShowSets(result); });
 }
 

@@ -146,7 +146,7 @@ void TCascadeSpreadPage::Calculate() {
   request.Seed = *seed;
   Busy->SetStatus(QStringLiteral("計算中…"));
   run_->Start<CascadeSpread>(
-      [request](const std::atomic<bool>&) { return CalcCascadeSpread(request); },
+      [request](const std::atomic<bool>& stop) { return CalcCascadeSpread(request, &stop); },
       [this](const CascadeSpread& spread) { ShowSpread(spread); });
 }
 
@@ -170,6 +170,12 @@ void TCascadeSpreadPage::ShowSpread(const CascadeSpread& s) {
     if (std::isfinite(f)) cutoffs.push_back(f);
   }
   Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalCutoffHz);
+}
+
+void TCascadeSpreadPage::StopRun() {
+  if (!run_->Running()) return;
+  run_->Cancel();
+  Busy->SetStatus(QStringLiteral("計算を中止しました (ウィンドウを閉じたため)"));
 }
 
 // ---------------------------------------------------------------------------------------------

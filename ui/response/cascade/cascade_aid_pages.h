@@ -18,7 +18,8 @@ class THistogramChart;
 // The Monte Carlo spread of the whole filter over every part of every stage: the spread of the
 // cutoff and of the gain at fc, the histogram of the cutoff, and the yield (cutoff within the
 // yield tolerance of fc and, with fs given, the attenuation at fs still meeting As). Runs off the
-// window's thread when asked (計算), with the busy bar and 中止 when it lasts.
+// window's thread when asked (計算), with the busy bar and 中止 when it lasts; 計算 during a run
+// stops it and runs the new entries once it has returned.
 class TCascadeSpreadPage : public QWidget {
   Q_OBJECT
  public:
@@ -26,6 +27,8 @@ class TCascadeSpreadPage : public QWidget {
   void ShowResult(const TCascadeResult& result);
   void ShowNothing();
   void Calculate();
+  // The window closes: a run still going stops.
+  void StopRun();
 
   QLineEdit* EditRTolerance = nullptr;
   QLineEdit* EditCTolerance = nullptr;

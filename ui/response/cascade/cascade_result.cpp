@@ -11,7 +11,7 @@ QString ProblemText(CascadeProblem problem) {
 
 }  // namespace
 
-TCascadeOutcome ComputeCascade(const TCascadeEntry& entry) {
+TCascadeOutcome ComputeCascade(const TCascadeEntry& entry, const std::atomic<bool>* stop) {
   TCascadeOutcome outcome;
   TCascadeResult result;
   result.Entry = entry;
@@ -25,7 +25,11 @@ TCascadeOutcome ComputeCascade(const TCascadeEntry& entry) {
     }
     request.Prototype.Order = minimum.Order;
   }
-  result.Design = DesignCascade(request);
+  result.Design = DesignCascade(request, stop);
+  if (result.Design.Stopped) {
+    outcome.Problem = QStringLiteral("中止しました");
+    return outcome;
+  }
   if (result.Design.Problem) {
     outcome.Problem = ProblemText(*result.Design.Problem);
     if (*result.Design.Problem == CascadeProblem::StageNotRealisable) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 #include "engine/filter/cascade_design.h"
@@ -35,8 +36,9 @@ struct TCascadeOutcome {
   QString Problem;  // why there is no result, in the window's words
 };
 
-// Designs the cascade of the entry (the minimum order first, when asked for by fs and As).
-TCascadeOutcome ComputeCascade(const TCascadeEntry& entry);
+// Designs the cascade of the entry (the minimum order first, when asked for by fs and As). A
+// design asked to stop through `stop` ends early with no result.
+TCascadeOutcome ComputeCascade(const TCascadeEntry& entry, const std::atomic<bool>* stop = nullptr);
 
 // The response's name as the window shows it ("バターワース").
 QString ResponseName(CascadeResponse response);

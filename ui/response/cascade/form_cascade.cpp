@@ -1,13 +1,16 @@
 #include "ui/response/cascade/form_cascade.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/calculator/stage_analysis.h"
 #include "engine/filter/cascade_netlist.h"
@@ -52,19 +55,36 @@ QString KindText(FilterKind kind) {
 
 TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
     : QWidget(owner, Qt::Window), services_(std::move(services)) {
+  SetupWindow();
+  CreateEntries();
+  CreatePages();
+  CreateSide();
+  CreateStageTable();
+  LayoutControls();
+  ConnectHandlers();
+  resize(kClientWidth, kClientHeight);
+  Redraw();
+  Calculate();
+}
+
+void TFormCascade::SetupWindow() {
   setObjectName(QStringLiteral("FormCascade"));
   setWindowTitle(QStringLiteral("多段フィルタ設計"));
   QFont face(QStringLiteral("ＭＳ ゴシック"));
   face.setPixelSize(13);
   setFont(face);
+}
 
+void TFormCascade::CreateEntries() {
   Request = new TCascadeRequestPanel;
   Request->setObjectName(QStringLiteral("CascadeRequest"));
   Request->setFixedWidth(kEntriesWidth);
   run_ = new TBackgroundRun(this);
   Busy = new TBusyRow(run_);
   Busy->setObjectName(QStringLiteral("BusyCascade"));
+}
 
+void TFormCascade::CreatePages() {
   Tabs = new QTabWidget;
   Tabs->setObjectName(QStringLiteral("Tabs"));
   auto addPage = [this](TCascadeCurvePage* page, const QString& title) {
@@ -85,7 +105,9 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
       TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
   Tabs->addTab(Search, QStringLiteral("部品探索 (選んだ段)"));
+}
 
+void TFormCascade::CreateSide() {
   LabelConvention = new QLabel;
   LabelConvention->setObjectName(QStringLiteral("LabelConvention"));
   LabelConvention->setWordWrap(true);
@@ -110,6 +132,17 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
                  QStringLiteral("設計の条件と各段を JSON の設計ファイルで保存します"));
   ButtonOpenDesign = MakeButton("ButtonOpenDesign", QStringLiteral("設計を開く…"),
                                 QStringLiteral("設計ファイルの条件を読み込んで設計し直します"));
+}
+
+void TFormCascade::CreateStageTable() {
+  LabelOrder = new QLabel(kStageOrder);
+  LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
+  TableStages = new TCascadeStageTable;
+  TableStages->setToolTip(kStageOrder);
+  TableStages->setFixedHeight(150);
+}
+
+void TFormCascade::LayoutControls() {
   auto* buttons = new QGridLayout;
   buttons->addWidget(ButtonReset, 0, 0);
   buttons->addWidget(ButtonSaveNetlist, 0, 1);
@@ -134,12 +167,6 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   curves->addWidget(Tabs, 1);
   curves->addWidget(sideWidget);
 
-  LabelOrder = new QLabel(kStageOrder);
-  LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
-  TableStages = new TCascadeStageTable;
-  TableStages->setToolTip(kStageOrder);
-  TableStages->setFixedHeight(150);
-
   auto* right = new QVBoxLayout;
   right->addLayout(curves, 1);
   right->addWidget(LabelOrder);
@@ -157,7 +184,9 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(leftWidget);
   layout->addLayout(right, 1);
+}
 
+void TFormCascade::ConnectHandlers() {
   connect(Request->ButtonCalc, &QPushButton::clicked, this, [this] { Calculate(); });
   connect(Busy, &TBusyRow::Cancelled, this, [this] {
     run_->Cancel();
@@ -179,13 +208,26 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   connect(ButtonSaveNetlist, &QPushButton::clicked, this, [this] { SaveNetlist(); });
   connect(ButtonSaveDesign, &QPushButton::clicked, this, [this] { SaveDesign(); });
   connect(ButtonOpenDesign, &QPushButton::clicked, this, [this] { OpenDesign(); });
-
-  resize(kClientWidth, kClientHeight);
-  Redraw();
-  Calculate();
 }
 
 TFormCascade::~TFormCascade() { run_->Cancel(); }
+
+void TFormCascade::closeEvent(QCloseEvent* event) {
+  // Nobody waits for a design or a spread of a closed window: both stop, and the window shows
+  // why when it opens again.
+  if (run_->Running()) {
+    run_->Cancel();
+    Busy->SetStatus(QStringLiteral("閉じたため中止しました"));
+  }
+  Spread->StopRun();
+  Search->StopRun();
+  QWidget::closeEvent(event);
+}
+
+void TFormCascade::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Search->ResumeRun();
+}
 
 void TFormCascade::Calculate() {
   QString problem;
@@ -195,8 +237,9 @@ void TFormCascade::Calculate() {
     return;
   }
   Busy->SetStatus(QStringLiteral("計算中…"));
-  run_->Start<TCascadeOutcome>([entry](const std::atomic<bool>&) { return ComputeCascade(entry); },
-                               [this](const TCascadeOutcome& outcome) { Show(outcome); });
+  run_->Start<TCascadeOutcome>(
+      [entry](const std::atomic<bool>& stop) { return ComputeCascade(entry, &stop); },
+      [this](const TCascadeOutcome& outcome) { Show(outcome); });
 }
 
 void TFormCascade::Show(const TCascadeOutcome& outcome) {
@@ -248,18 +291,18 @@ void TFormCascade::Redraw() {
 }
 
 void TFormCascade::ShowAids() {
-  if (result_) {
-    Spread->ShowResult(*result_);
-    Gbw->ShowResult(*result_);
+  if (!result_) {
+    Search->ShowNothing();
+    return;
   }
+  Spread->ShowResult(*result_);
+  Gbw->ShowResult(*result_);
   // The part search starts on the first second-order stage.
-  const int rows = TableStages->rowCount();
-  int first = 0;
-  while (first < rows && result_->Design.Stages[static_cast<std::size_t>(first)].Order != 2) {
-    ++first;
-  }
-  if (result_ && first < rows) {
-    TableStages->selectRow(first);
+  const std::vector<CascadeStage>& stages = result_->Design.Stages;
+  const auto first = std::find_if(stages.begin(), stages.end(),
+                                  [](const CascadeStage& stage) { return stage.Order == 2; });
+  if (first != stages.end()) {
+    TableStages->selectRow(static_cast<int>(first - stages.begin()));
   } else {
     Search->ShowNothing();
   }
@@ -384,12 +427,12 @@ void TFormCascade::OpenDesign() {
   const QString status = Busy->LabelStatus->text();
   Busy->SetStatus(QStringLiteral("計算中…"));
   run_->Start<TOpened>(
-      [fileName](const std::atomic<bool>&) {
+      [fileName](const std::atomic<bool>& stop) {
         TOpened opened;
         TCascadeFileOpening file = ReadCascadeFile(fileName);
         opened.Problem = file.Problem;
         if (file.Entry) {
-          opened.Outcome = ComputeCascade(*file.Entry);
+          opened.Outcome = ComputeCascade(*file.Entry, &stop);
           opened.Problem = opened.Outcome.Problem;
           if (opened.Problem.isEmpty()) opened.Entry = file.Entry;
         }

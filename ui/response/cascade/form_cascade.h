@@ -9,7 +9,9 @@
 #include "ui/response_api/response_window_api.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
+class QShowEvent;
 class QPushButton;
 class QTabWidget;
 class TBackgroundRun;
@@ -26,7 +28,7 @@ class TCascadeStageTable;
 // 10 split into Sallen-Key stages, each rounded to the chosen series. The entries on the left;
 // the whole filter's curves (request dashed, parts solid, each stage thin on request) with their
 // figures beside them; the stages in a table below; copy, print and the saves. The design runs
-// off the window's thread, with the busy bar and 中止 when it lasts.
+// off the window's thread, with the busy bar and 中止 when it lasts; closing the window stops it.
 class TFormCascade : public QWidget {
   Q_OBJECT
  public:
@@ -62,7 +64,21 @@ class TFormCascade : public QWidget {
   // A design has been shown, or refused (for tests and for pages that follow the design).
   void ResultChanged();
 
+ protected:
+  // Closing stops the design, the spread and the part search that are running.
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The constructor's steps, in order.
+  void SetupWindow();
+  void CreateEntries();
+  void CreatePages();
+  void CreateSide();
+  void CreateStageTable();
+  void LayoutControls();
+  void ConnectHandlers();
+
   void Show(const TCascadeOutcome& outcome);
   void Redraw();
   // The aid pages start anew with every design (not with the stage curves' check box).
