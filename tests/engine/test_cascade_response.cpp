@@ -160,6 +160,38 @@ TEST(CascadeResponse, FiguresOfIdealFilters) {
   }
 }
 
+// A first-order stage whose RC corner lies beyond the doubles (fo = 10^308 Hz, 2π·fo infinite)
+// gives no cascade, wherever it stands in the chain and with either op-amp, and so does such a
+// target; a stage of 1 kHz beside it gives one.
+TEST(CascadeTransfer, FirstOrderStageBeyondTheDoublesGivesNoCascade) {
+  const CascadeDesign d = Unrounded(FilterKind::LowPass, {CascadeResponse::Butterworth, 3}, 1e3, 1);
+  ASSERT_EQ(d.Stages.size(), 2u);
+  ASSERT_EQ(d.Stages[0].Order, 1);
+  CascadeStage huge = d.Stages[0];
+  huge.Parts.R1 = 1e-150;
+  huge.Parts.C1 = 1 / (2 * kPi * huge.Parts.R1) / 1e308;
+  huge.Target.Fo = 1e308;
+  struct Case {
+    const char* name;
+    std::vector<CascadeStage> stages;
+    OpAmpModel opAmp;
+    bool gives;
+  };
+  const Case cases[] = {
+      {"first, ideal", {huge, d.Stages[1]}, OpAmpModel::Ideal(), false},
+      {"first, 1 MHz", {huge, d.Stages[1]}, OpAmpModel::SinglePole(1e6), false},
+      {"second, ideal", {d.Stages[1], huge}, OpAmpModel::Ideal(), false},
+      {"second, 1 MHz", {d.Stages[1], huge}, OpAmpModel::SinglePole(1e6), false},
+      {"1 kHz second, 1 MHz", {d.Stages[1], d.Stages[0]}, OpAmpModel::SinglePole(1e6), true},
+  };
+  for (const Case& c : cases) {
+    for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+      EXPECT_EQ(CascadeTransferFromParts(kind, c.stages, c.opAmp).has_value(), c.gives) << c.name;
+      EXPECT_EQ(CascadeTransferFromTargets(kind, c.stages).has_value(), c.gives) << c.name;
+    }
+  }
+}
+
 // The step of an ideal cascade with distinct poles against its partial fractions: for the
 // low-pass Π(−p)/Π(s − p), y = 1 + Σ Re[Π(−pj) / (pk Π(pk − pj)) e^(pk t)]; for the high-pass
 // Π s/(s − q), y = Σ Re[qk^(n−1) / Π(qk − qj) e^(qk t)], qk = ωc/pk (p normalised).
