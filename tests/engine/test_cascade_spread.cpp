@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,11 +75,60 @@ TEST(CascadeNeededGbw, KeepsEveryStageWithinTheTolerance) {
       EXPECT_EQ(d.Stages[static_cast<std::size_t>(limiting)].Order, 2) << label;
     }
   }
-  // A first-order stage alone asks for nothing.
-  const CascadeDesign first = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 1});
-  const CascadeNeededGbw g = CalcCascadeNeededGbw(FilterKind::LowPass, first.Stages, 1e3);
-  EXPECT_EQ(g.Gbw1Percent, 1);
-  EXPECT_EQ(g.Limiting1Percent, -1);
+}
+
+// The first-order stage's amplifier, follower or with gain G, is a closed-loop pole
+// fp = GBW·(G + A0)/(G·A0) behind the RC pole fo. The stage's corner moves by the tolerance t
+// where, written out from |H|² of the two poles:
+//   low-pass:  (1 + (1 − t)²)(1 + ((1 − t)·fo/fp)²) = 2  →  fp = (1 − t)·fo·√((1 + (1 − t)²)/(1 −
+//   (1 − t)²)) high-pass: u²/(1 + u²)·1/(1 + (u·fo/fp)²) = 1/2, u = 1 + t  →  fp = u·fo·√((u² +
+//   1)/(u² − 1))
+// A filter of order 1 is that stage alone, so its needed GBW is this one.
+TEST(CascadeNeededGbw, FirstOrderStageKeepsItsCornerWithinTheTolerance) {
+  constexpr double kA0 = 1e6;
+  struct Case {
+    FilterKind kind;
+    double h;
+  };
+  const Case cases[] = {
+      {FilterKind::LowPass, 1},  {FilterKind::LowPass, 3},  {FilterKind::LowPass, 10},
+      {FilterKind::HighPass, 1}, {FilterKind::HighPass, 3}, {FilterKind::HighPass, 10},
+  };
+  for (const Case& c : cases) {
+    const CascadeDesign d = Design(c.kind, {CascadeResponse::Butterworth, 1}, c.h);
+    ASSERT_FALSE(d.Problem);
+    ASSERT_EQ(d.Stages.size(), 1u);
+    const StageParts& p = d.Stages[0].Parts;
+    const double fo = 1 / (2 * std::numbers::pi * p.R1 * p.C1);
+    const double g = c.h == 1 ? 1 : 1 + p.R4 / p.R3;
+    const auto expected = [&](double t) {
+      double fp = 0;
+      if (c.kind == FilterKind::LowPass) {
+        const double v = (1 - t) * (1 - t);
+        fp = (1 - t) * fo * std::sqrt((1 + v) / (1 - v));
+      } else {
+        const double u = 1 + t;
+        fp = u * fo * std::sqrt((u * u + 1) / (u * u - 1));
+      }
+      return fp * g * kA0 / (g + kA0);
+    };
+    const CascadeNeededGbw n = CalcCascadeNeededGbw(c.kind, d.Stages, 1e3, kA0);
+    const std::string label =
+        std::string(c.kind == FilterKind::LowPass ? "LP" : "HP") + " H " + std::to_string(c.h);
+    EXPECT_NEAR(n.Gbw1Percent / expected(0.01), 1, 1e-8) << label;
+    EXPECT_NEAR(n.Gbw5Percent / expected(0.05), 1, 1e-8) << label;
+    EXPECT_EQ(n.Limiting1Percent, 0) << label;
+  }
+  // Beside a second-order stage the first-order stage counts as any stage: the cascade needs the
+  // larger of their own figures.
+  const CascadeDesign three = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 3}, 1);
+  ASSERT_EQ(three.Stages.size(), 2u);
+  const CascadeNeededGbw n = CalcCascadeNeededGbw(FilterKind::LowPass, three.Stages, 1e3);
+  const CascadeNeededGbw firstAlone =
+      CalcCascadeNeededGbw(FilterKind::LowPass, {three.Stages[0]}, 1e3);
+  const CascadeNeededGbw secondAlone =
+      CalcCascadeNeededGbw(FilterKind::LowPass, {three.Stages[1]}, 1e3);
+  EXPECT_EQ(n.Gbw1Percent, std::max(firstAlone.Gbw1Percent, secondAlone.Gbw1Percent));
 }
 
 CascadeSpreadRequest SpreadOf(const CascadeDesign& d, FilterKind kind) {
