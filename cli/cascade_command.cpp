@@ -191,14 +191,15 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   const auto requested = CascadeTransferFromTargets(kind, design.Stages);
   if (!real || !requested) return;
   const CascadeFigures f =
-      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass.LevelDb, s.FsHz);
+      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass, s.FsHz);
   const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, design.Stages, s.Design.FcHz);
   const auto row = [&](const std::string& name, const std::string& value) {
     io.Out << TrimmedLine(PadRight(name, 30) + value);
   };
   io.Out << '\n';
   row("cutoff (" + FixedText(design.LowPass.LevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
-  row("pass-band ripple", FixedText(f.RippleDb, "%.4f dB"));
+  row("pass-band ripple",
+      std::isnan(f.RippleDb) ? std::string("\u2014") : FixedText(f.RippleDb, "%.4f dB"));
   if (!std::isnan(s.FsHz)) {
     row("attenuation at fs " + ValueText(s.FsHz, "Hz"), FixedText(f.AttenuationAtFsDb, "%.2f dB"));
   }

@@ -63,16 +63,14 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r) {
   out.Problem = Check(r);
   if (out.Problem) return out;
   const double levelDb = r.Design.LowPass.LevelDb;
-  const double maximumAboveDb = r.Design.LowPass.MaximumAboveDcDb;
   const auto nominal = CascadeTransferFromParts(r.Kind, r.Design.Stages, r.OpAmp);
   if (!nominal || !nominal->Stable) {
     out.Problem = CascadeSpreadProblem::InvalidDesign;
     return out;
   }
-  const auto referenceOf = [&](const CascadeTransfer& t) {
-    return 20 * std::log10(std::abs(t.PassBandGain)) + maximumAboveDb;
-  };
-  out.NominalCutoffHz = CascadeCutoffNearHz(*nominal, r.FcHz, referenceOf(*nominal), levelDb);
+  // The nominal cutoff is the figures' own.
+  out.NominalCutoffHz =
+      CascadeCutoffHz(*nominal, r.FcHz, CascadeReferenceDb(*nominal, r.Design.LowPass), levelDb);
   const double start = std::isfinite(out.NominalCutoffHz) ? out.NominalCutoffHz : r.FcHz;
   const bool withStop = !std::isnan(r.FsHz);
 
@@ -93,7 +91,7 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r) {
       ++out.InvalidSamples;
       continue;
     }
-    const double reference = referenceOf(*t);
+    const double reference = CascadeReferenceDb(*t, r.Design.LowPass);
     out.GainsAtFc[i] = CascadeGainDb(*t, r.FcHz);
     const double cutoff = CascadeCutoffNearHz(*t, start, reference, levelDb);
     out.Cutoffs[i] = cutoff;

@@ -18,9 +18,10 @@
 // (a follower has no R3, R4); a first-order stage draws R1, R3, R4 (with gain), C1.
 //
 // Each sample gives its cutoff, the gain at fc and, with a stop frequency, its attenuation
-// there. The cutoff is where the gain crosses the convention's level below the sample's pass-band
-// maximum, taken as its pass-band gain plus the prototype's maximum above it (the ripple of an
-// even-order Chebyshev filter); the crossing is the one next to the nominal cutoff. A sample
+// there. The cutoff is where the gain crosses the convention's level below the sample's reference
+// level (CascadeReferenceDb: its pass-band gain plus the prototype's maximum above it, the ripple
+// of an even-order Chebyshev filter); the crossing is the one next to the nominal cutoff, which
+// is the nominal design's figure (CalcCascadeFigures). A sample
 // passes when its cutoff lies within YieldTolerance of fc and, with a stop frequency, its
 // attenuation at fs is at least As. A sample whose parts give no stable cascade fails.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <limits>
 #include <numbers>
@@ -215,6 +216,96 @@ TEST(CascadeSpread, YieldCountsTheSamplesWithinTheLimits) {
   EXPECT_NEAR(exact.CutoffHz.Min / exact.NominalCutoffHz, 1, 1e-12);
   EXPECT_NEAR(exact.CutoffHz.Max / exact.NominalCutoffHz, 1, 1e-12);
   EXPECT_EQ(exact.Yield, std::abs(exact.NominalCutoffHz / 1e3 - 1) <= 0.05 ? 1 : 0);
+}
+
+CascadeDesign UnroundedDesign(FilterKind kind, const PrototypeRequest& p, double h = 1) {
+  CascadeRequest r;
+  r.Kind = kind;
+  r.Prototype = p;
+  r.FcHz = 1e3;
+  r.H = h;
+  r.ESeriesR = r.ESeriesC = 0;
+  return DesignCascade(r);
+}
+
+// The gain of a follower Sallen-Key low-pass with a single-pole op-amp, from its three node
+// equations (A between R1 and R2, B the non-inverting input, C1 from A to OUT, C2 from B to
+// ground, Vout = A(s)·(VB − Vout), A(s) = A0 / (1 + s·A0/(2π·GBW))) solved by Cramer's rule.
+std::complex<double> FollowerLowPass(const StageParts& p, double f, double gbw, double a0) {
+  using C = std::complex<double>;
+  const C s(0, 2 * std::numbers::pi * f);
+  const C a = a0 / (1.0 + s * a0 / (2 * std::numbers::pi * gbw));
+  // Rows: node A, node B, the op-amp; columns VA, VB, Vout; right side from Vin = 1.
+  const C m[3][3] = {{-1 / p.R1 - 1 / p.R2 - s * p.C1, 1 / p.R2, s * p.C1},
+                     {1 / p.R2, -1 / p.R2 - s * p.C2, 0.0},
+                     {0.0, a, -1.0 - a}};
+  const C rhs[3] = {-1 / p.R1, 0.0, 0.0};
+  const auto det = [](const C x[3][3]) {
+    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) -
+           x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+           x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+  };
+  C out[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out[i][j] = j == 2 ? rhs[i] : m[i][j];
+  }
+  return det(out) / det(m);
+}
+
+// One reference level: the cutoff lies the convention's level below the pass-band gain (plus an
+// even-order Chebyshev filter's ripple), in the figures and the spread alike. Exact parts put it
+// at fc (each prototype's closed form has its level there); a slow op-amp's peak leaves it where
+// the gain, by the node equations above, is 3.01 dB below DC.
+TEST(CascadeSpread, CutoffHasOneReferenceLevel) {
+  struct Case {
+    FilterKind kind;
+    PrototypeRequest prototype;
+    double h;
+  };
+  const Case cases[] = {
+      {FilterKind::LowPass, {CascadeResponse::Butterworth, 4}, 1},
+      {FilterKind::HighPass, {CascadeResponse::Butterworth, 3}, 3},
+      {FilterKind::LowPass, {CascadeResponse::Chebyshev, 4, 0.01}, 1},
+      {FilterKind::HighPass, {CascadeResponse::Chebyshev, 4, 1.0, ChebyshevCutoff::ThreeDb}, 2},
+      {FilterKind::LowPass, {CascadeResponse::Chebyshev, 5, 2.0}, 4},
+      {FilterKind::HighPass, {CascadeResponse::LinkwitzRiley, 4}, 1},
+      {FilterKind::LowPass, {CascadeResponse::Bessel, 6}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(static_cast<int>(c.prototype.Response)) + " order " +
+                              std::to_string(c.prototype.Order);
+    const CascadeDesign d = UnroundedDesign(c.kind, c.prototype, c.h);
+    ASSERT_FALSE(d.Problem) << label;
+    const auto t = CascadeTransferFromParts(c.kind, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t) << label;
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, 1e3, d.LowPass, kNoValue);
+    EXPECT_NEAR(f.CutoffHz / 1e3, 1, 1e-9) << label;
+    CascadeSpreadRequest r = SpreadOf(d, c.kind);
+    r.Samples = 1;
+    EXPECT_EQ(CalcCascadeSpread(r).NominalCutoffHz, f.CutoffHz) << label;
+  }
+  // 4th-order Butterworth, E24/E12, op-amps of 10 kHz: the peak they add moves nothing.
+  const CascadeDesign d = Design(FilterKind::LowPass, {CascadeResponse::Butterworth, 4});
+  const OpAmpModel slow = OpAmpModel::SinglePole(10e3);
+  const auto gainDb = [&](double f) {
+    std::complex<double> h = 1;
+    for (const CascadeStage& s : d.Stages) h *= FollowerLowPass(s.Parts, f, 10e3, 1e6);
+    return 20 * std::log10(std::abs(h));
+  };
+  const double level = gainDb(1e-3) + 10 * std::log10(0.5);
+  double lo = 500;  // above the level
+  double hi = 2e3;  // below it
+  for (int i = 0; i < 100; ++i) (gainDb(0.5 * (lo + hi)) > level ? lo : hi) = 0.5 * (lo + hi);
+  const auto real = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, slow);
+  const auto requested = CascadeTransferFromTargets(FilterKind::LowPass, d.Stages);
+  ASSERT_TRUE(real && requested);
+  const CascadeFigures f = CalcCascadeFigures(*real, *requested, 1e3, d.LowPass, kNoValue);
+  EXPECT_GT(f.PassBandMaxDb, 0.5);  // the op-amps' peak
+  EXPECT_NEAR(f.CutoffHz / lo, 1, 1e-9);
+  CascadeSpreadRequest r = SpreadOf(d, FilterKind::LowPass);
+  r.OpAmp = slow;
+  r.Samples = 1;
+  EXPECT_EQ(CalcCascadeSpread(r).NominalCutoffHz, f.CutoffHz);
 }
 
 TEST(CascadeSpread, RefusesWhatItCannotCompute) {

@@ -338,10 +338,16 @@ class TCascadeWindowTest : public TMainWindowTest {
     const auto requested = CascadeTransferFromTargets(c.Kind, design.Stages);
     QVERIFY(real && requested);
     const CascadeFigures figures =
-        CalcCascadeFigures(*real, *requested, c.FcHz, design.LowPass.LevelDb, kNoValue);
+        CalcCascadeFigures(*real, *requested, c.FcHz, design.LowPass, kNoValue);
     QCOMPARE(Figure(RowOrder), QString::number(c.Order));
     QCOMPARE(Figure(RowCutoff), Eng(figures.CutoffHz, "Hz"));
-    QCOMPARE(Figure(RowRipple), QString::number(figures.RippleDb, 'f', 3) + QStringLiteral("dB"));
+    // A ripple only where the response has one.
+    QCOMPARE(std::isnan(figures.RippleDb), c.Response != CascadeResponse::Chebyshev);
+    QCOMPARE(Figure(RowRipple),
+             std::isnan(figures.RippleDb)
+                 ? QStringLiteral("—")
+                 : QString::number(figures.RippleDb, 'f', 3) + QStringLiteral("dB"));
+
     QCOMPARE(Figure(RowAttenuation), QStringLiteral("—"));  // no fs given
   }
 

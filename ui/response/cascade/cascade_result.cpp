@@ -42,7 +42,7 @@ TCascadeOutcome ComputeCascade(const TCascadeEntry& entry) {
   result.Requested = *requested;
   result.Real = *real;
   result.Figures = CalcCascadeFigures(result.Real, result.Requested, request.FcHz,
-                                      result.Design.LowPass.LevelDb, result.FsHz());
+                                      result.Design.LowPass, result.FsHz());
   outcome.Result = std::move(result);
   return outcome;
 }
