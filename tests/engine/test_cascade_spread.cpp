@@ -175,47 +175,12 @@ TEST(CascadeSpread, DrawsEveryPartOfEveryStageInOrder) {
         ASSERT_TRUE(t);
         const double reference = 20 * std::log10(t->PassBandGain);
         EXPECT_EQ(spread.GainsAtFc[i], CascadeGainDb(*t, 1e3)) << design->Stages.size();
-        EXPECT_NEAR(spread.Cutoffs[i] / CascadeCutoffNearHz(*t, spread.NominalCutoffHz, reference,
-                                                            design->LowPass.LevelDb),
+        EXPECT_NEAR(spread.ThreeDbs[i] / CascadeCutoffNearHz(*t, spread.NominalThreeDbHz, reference,
+                                                             10 * std::log10(0.5)),
                     1, 1e-12);
       }
     }
   }
-}
-
-TEST(CascadeSpread, YieldCountsTheSamplesWithinTheLimits) {
-  const CascadeDesign d = Design(FilterKind::LowPass, {CascadeResponse::Chebyshev, 6, 0.5}, 2);
-  ASSERT_FALSE(d.Problem);
-  CascadeSpreadRequest r = SpreadOf(d, FilterKind::LowPass);
-  const CascadeSpread base = CalcCascadeSpread(r);
-  ASSERT_FALSE(base.Problem);
-  EXPECT_EQ(base.InvalidSamples, 0);
-  // Without a stop band, a sample passes exactly when its cutoff lies within ±5 % of fc.
-  std::int32_t within = 0;
-  for (const double c : base.Cutoffs) within += std::abs(c / 1e3 - 1) <= 0.05 ? 1 : 0;
-  EXPECT_EQ(base.Passing, within);
-  EXPECT_GT(base.Yield, 0.2);
-  EXPECT_LT(base.Yield, 1);
-  EXPECT_LT(base.CutoffHz.Low, base.CutoffHz.Mean);
-  EXPECT_GT(base.CutoffHz.High, base.CutoffHz.Mean);
-  // The same seed draws the same samples; another seed others.
-  EXPECT_EQ(CalcCascadeSpread(r).Cutoffs, base.Cutoffs);
-  r.Seed = 2;
-  EXPECT_NE(CalcCascadeSpread(r).Cutoffs, base.Cutoffs);
-  r.Seed = kDefaultSpreadSeed;
-  // A stop-band requirement every sample meets changes nothing; one none meets fails them all.
-  r.FsHz = 3e3;
-  r.AttenuationDb = 10;
-  EXPECT_EQ(CalcCascadeSpread(r).Passing, base.Passing);
-  r.AttenuationDb = 200;
-  EXPECT_EQ(CalcCascadeSpread(r).Passing, 0);
-  // Exact parts: every sample is the nominal filter.
-  r = SpreadOf(d, FilterKind::LowPass);
-  r.RTolerance = r.CTolerance = 0;
-  const CascadeSpread exact = CalcCascadeSpread(r);
-  EXPECT_NEAR(exact.CutoffHz.Min / exact.NominalCutoffHz, 1, 1e-12);
-  EXPECT_NEAR(exact.CutoffHz.Max / exact.NominalCutoffHz, 1, 1e-12);
-  EXPECT_EQ(exact.Yield, std::abs(exact.NominalCutoffHz / 1e3 - 1) <= 0.05 ? 1 : 0);
 }
 
 CascadeDesign UnroundedDesign(FilterKind kind, const PrototypeRequest& p, double h = 1) {
@@ -226,6 +191,93 @@ CascadeDesign UnroundedDesign(FilterKind kind, const PrototypeRequest& p, double
   r.H = h;
   r.ESeriesR = r.ESeriesC = 0;
   return DesignCascade(r);
+}
+
+// The mask: every response, the ill-conditioned 0.01 dB ripple edge among them, gives a −3 dB
+// frequency for every sample; the unrounded nominal filter with exact parts meets a mask of a
+// hair's margin, which moves with its pass-band edge; a tighter margin never passes more.
+TEST(CascadeSpread, YieldIsTheShareWithinTheMask) {
+  struct Case {
+    FilterKind kind;
+    PrototypeRequest prototype;
+    double h;
+  };
+  const Case cases[] = {
+      {FilterKind::LowPass, {CascadeResponse::Chebyshev, 4, 0.01}, 1},
+      {FilterKind::LowPass, {CascadeResponse::Chebyshev, 5, 1.0, ChebyshevCutoff::ThreeDb}, 2},
+      {FilterKind::HighPass, {CascadeResponse::Chebyshev, 6, 0.5, ChebyshevCutoff::ThreeDb}, 1},
+      {FilterKind::LowPass, {CascadeResponse::Butterworth, 4}, 1},
+      {FilterKind::HighPass, {CascadeResponse::Bessel, 5}, 3},
+      {FilterKind::LowPass, {CascadeResponse::LinkwitzRiley, 4}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.kind == FilterKind::LowPass ? "LP" : "HP") +
+                              " response " +
+                              std::to_string(static_cast<int>(c.prototype.Response)) + " order " +
+                              std::to_string(c.prototype.Order);
+    // Rounded parts with the default tolerances: no invalid sample, a narrow spread.
+    const CascadeDesign rounded = Design(c.kind, c.prototype, c.h);
+    ASSERT_FALSE(rounded.Problem) << label;
+    const CascadeSpread spread = CalcCascadeSpread(SpreadOf(rounded, c.kind));
+    ASSERT_FALSE(spread.Problem) << label;
+    EXPECT_EQ(spread.InvalidSamples, 0) << label;
+    EXPECT_LT(spread.ThreeDbHz.StdDev, 0.05 * spread.NominalThreeDbHz) << label;
+    EXPECT_LE(spread.ThreeDbHz.Min, spread.NominalThreeDbHz) << label;
+    EXPECT_GE(spread.ThreeDbHz.Max, spread.NominalThreeDbHz) << label;
+    // A tighter margin passes no more samples.
+    std::int32_t passing = spread.Samples + 1;
+    for (const double margin : {3.0, 1.0, 0.3, 0.1, 0.0}) {
+      CascadeSpreadRequest r = SpreadOf(rounded, c.kind);
+      r.MarginDb = margin;
+      const CascadeSpread s = CalcCascadeSpread(r);
+      EXPECT_LE(s.Passing, passing) << label << " margin " << margin;
+      passing = s.Passing;
+    }
+    // Exact unrounded parts: the prototype itself, which sits on its mask.
+    const CascadeDesign exact = UnroundedDesign(c.kind, c.prototype, c.h);
+    CascadeSpreadRequest r = SpreadOf(exact, c.kind);
+    r.RTolerance = r.CTolerance = 0;
+    r.Samples = 3;
+    r.MarginDb = 1e-6;
+    EXPECT_EQ(CalcCascadeSpread(r).Yield, 1) << label;
+    // Asked of fc 1 % further out, the pass band ends where the prototype has fallen below it.
+    r.FcHz = c.kind == FilterKind::LowPass ? 1.01e3 : 1e3 / 1.01;
+    EXPECT_EQ(CalcCascadeSpread(r).Yield, 0) << label;
+  }
+}
+
+// The stop band: a 4th-order Butterworth low-pass falls by 10·log10(1 + (fs/fc)^8) at fs, 24.09 dB
+// at 2 fc; exact parts meet As just below that and miss it just above.
+TEST(CascadeSpread, StopBandMaskAtFs) {
+  const CascadeDesign exact =
+      UnroundedDesign(FilterKind::LowPass, {CascadeResponse::Butterworth, 4}, 2);
+  const double fall = 10 * std::log10(1 + std::pow(2.0, 8));
+  CascadeSpreadRequest r = SpreadOf(exact, FilterKind::LowPass);
+  r.RTolerance = r.CTolerance = 0;
+  r.Samples = 2;
+  r.FsHz = 2e3;
+  struct Case {
+    double asDb;
+    double yield;
+  };
+  for (const Case c : {Case{fall - 0.001, 1}, Case{fall + 0.001, 0}}) {
+    r.AttenuationDb = c.asDb;
+    EXPECT_EQ(CalcCascadeSpread(r).Yield, c.yield) << c.asDb;
+  }
+  // With tolerances, a stop band every sample meets changes nothing; one none meets fails all.
+  const CascadeDesign rounded = Design(FilterKind::LowPass, {CascadeResponse::Chebyshev, 6}, 2);
+  CascadeSpreadRequest t = SpreadOf(rounded, FilterKind::LowPass);
+  const CascadeSpread base = CalcCascadeSpread(t);
+  t.FsHz = 3e3;
+  t.AttenuationDb = 10;
+  EXPECT_EQ(CalcCascadeSpread(t).Passing, base.Passing);
+  t.AttenuationDb = 200;
+  EXPECT_EQ(CalcCascadeSpread(t).Passing, 0);
+  // The same seed draws the same samples; another seed others.
+  t = SpreadOf(rounded, FilterKind::LowPass);
+  EXPECT_EQ(CalcCascadeSpread(t).ThreeDbs, base.ThreeDbs);
+  t.Seed = 2;
+  EXPECT_NE(CalcCascadeSpread(t).ThreeDbs, base.ThreeDbs);
 }
 
 // The gain of a follower Sallen-Key low-pass with a single-pole op-amp, from its three node
@@ -321,9 +373,10 @@ TEST(CascadeSpread, RefusesWhatItCannotCompute) {
       {[](CascadeSpreadRequest& r) { r.RTolerance = -0.01; },
        CascadeSpreadProblem::InvalidTolerance},
       {[](CascadeSpreadRequest& r) { r.CTolerance = 1; }, CascadeSpreadProblem::InvalidTolerance},
-      {[](CascadeSpreadRequest& r) { r.YieldTolerance = 0; },
+      {[](CascadeSpreadRequest& r) { r.MarginDb = -0.1; }, CascadeSpreadProblem::InvalidTolerance},
+      {[](CascadeSpreadRequest& r) { r.MarginDb = std::numeric_limits<double>::quiet_NaN(); },
        CascadeSpreadProblem::InvalidTolerance},
-      {[](CascadeSpreadRequest& r) { r.YieldTolerance = std::numeric_limits<double>::quiet_NaN(); },
+      {[](CascadeSpreadRequest& r) { r.MarginDb = INFINITY; },
        CascadeSpreadProblem::InvalidTolerance},
       {[](CascadeSpreadRequest& r) { r.Samples = 0; }, CascadeSpreadProblem::InvalidSamples},
       {[](CascadeSpreadRequest& r) { r.FsHz = -1; }, CascadeSpreadProblem::InvalidStopBand},
