@@ -191,14 +191,15 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   const auto requested = CascadeTransferFromTargets(kind, design.Stages);
   if (!real || !requested) return;
   const CascadeFigures f =
-      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass.LevelDb, s.FsHz);
+      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass, s.FsHz);
   const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, design.Stages, s.Design.FcHz);
   const auto row = [&](const std::string& name, const std::string& value) {
     io.Out << TrimmedLine(PadRight(name, 30) + value);
   };
   io.Out << '\n';
   row("cutoff (" + FixedText(design.LowPass.LevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
-  row("pass-band ripple", FixedText(f.RippleDb, "%.4f dB"));
+  row("pass-band ripple",
+      std::isnan(f.RippleDb) ? std::string("\u2014") : FixedText(f.RippleDb, "%.4f dB"));
   if (!std::isnan(s.FsHz)) {
     row("attenuation at fs " + ValueText(s.FsHz, "Hz"), FixedText(f.AttenuationAtFsDb, "%.2f dB"));
   }
@@ -273,9 +274,13 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
   const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
   if (!spreadOptions) return kExitUsage;
   SetSpreadOptions(request, *spreadOptions);
-  request.YieldTolerance = ReadTolerance(o.YieldTolerance);
-  if (!(request.YieldTolerance > 0)) {
+  // --yield-tol is still read and checked, so that a command that gave it runs as before.
+  if (!(ReadTolerance(o.YieldTolerance) > 0)) {
     return InputError(io, "--yield-tol: 0 より大きく 1 未満の値か 5% の形で入力してください");
+  }
+  request.MarginDb = ReadEngValue(o.MarginDb);
+  if (!(request.MarginDb >= 0 && std::isfinite(request.MarginDb))) {
+    return InputError(io, "--margin: 0 以上の値 [dB] を入力してください");
   }
   request.OpAmp = CascadeOpAmp(s);
   request.FsHz = s.FsHz;
@@ -294,13 +299,14 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
     json["as_db"] = JsonNumber(s.AttenuationDb);
     json["rtol"] = JsonNumber(request.RTolerance);
     json["ctol"] = JsonNumber(request.CTolerance);
-    json["yield_tol"] = JsonNumber(request.YieldTolerance);
+    json["margin_db"] = JsonNumber(request.MarginDb);
     json["samples"] = spread.Samples;
     json["seed"] = request.Seed;
     json["invalid_samples"] = spread.InvalidSamples;
     json["nominal_cutoff_hz"] = JsonNumber(spread.NominalCutoffHz);
+    json["nominal_f3db_hz"] = JsonNumber(spread.NominalThreeDbHz);
     Json figures = Json::object();
-    figures["cutoff_hz"] = SpreadJson(spread.CutoffHz);
+    figures["f3db_hz"] = SpreadJson(spread.ThreeDbHz);
     figures["gain_at_fc_db"] = SpreadJson(spread.GainAtFcDb);
     json["spread"] = figures;
     json["passing"] = spread.Passing;
@@ -322,16 +328,25 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
                           PadRight(ValueText(f.High, unit), 12) +
                           PadRight(ValueText(f.Min, unit), 12) + ValueText(f.Max, unit));
   };
-  row("cutoff", spread.CutoffHz, "Hz");
+  row("-3 dB freq", spread.ThreeDbHz, "Hz");
   row("gain at fc", spread.GainAtFcDb, "dB");
-  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << '\n'
+  const Prototype& lowPass = cascade->Design.LowPass;
+  const bool ripple = std::isfinite(lowPass.RippleEdge);
+  const double edgeHz =
+      ripple ? (s.Design.Kind == FilterKind::LowPass ? s.Design.FcHz * lowPass.RippleEdge
+                                                     : s.Design.FcHz / lowPass.RippleEdge)
+             : s.Design.FcHz;
+  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << "  (-3 dB "
+         << ValueText(spread.NominalThreeDbHz, "Hz") << ")\n"
          << "yield           " << FixedText(spread.Yield * 100, "%.2f %%") << "  ("
-         << spread.Passing << " / " << spread.Samples << ", cutoff within "
-         << FixedText(request.YieldTolerance * 100, "%g %%") << " of fc";
+         << spread.Passing << " / " << spread.Samples << ", pass band to "
+         << ValueText(edgeHz, "Hz") << " within "
+         << FixedText(ripple ? lowPass.RippleDb : -lowPass.LevelDb, "%g dB") << " + "
+         << FixedText(request.MarginDb, "%g dB");
   if (!std::isnan(s.FsHz)) io.Out << ", As met at fs";
   io.Out << ")\n";
   if (spread.InvalidSamples > 0) {
-    io.Out << spread.InvalidSamples << " samples give no stable cascade or no cutoff\n";
+    io.Out << spread.InvalidSamples << " samples give no stable cascade or no -3 dB point\n";
   }
   return kExitResult;
 }

@@ -42,7 +42,8 @@ struct CascadeToleranceOptions {
   std::string CTolerance = "5%";
   std::string Samples = "10000";
   std::string Seed = "5489";
-  std::string YieldTolerance = "5%";
+  std::string YieldTolerance = "5%";  // accepted and checked, no longer used: see --margin
+  std::string MarginDb = "0.5";
   bool Json = false;
 };
 

@@ -175,7 +175,9 @@ void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
 void AddCascadeToleranceOptions(CLI::App& command, CascadeToleranceOptions& o) {
   AddCascadeDesignOptions(command, o.Design);
   AddSpreadOptions(command, o.RTolerance, o.CTolerance, o.Samples, o.Seed);
+  command.add_option("--margin", o.MarginDb,
+                     "歩留まりの判定: 通過域の利得がリップルの外に出てよい幅 [dB] (既定 0.5)");
   command.add_option("--yield-tol", o.YieldTolerance,
-                     "歩留まりの判定: カットオフの fc からのずれの許容 (既定 5%)");
+                     "使われません (以前の判定の名残り。判定は --margin と阻止域の減衰量)");
   AddJsonFlag(command, o.Json);
 }

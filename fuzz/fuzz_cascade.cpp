@@ -190,17 +190,17 @@ void CheckSpread(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in
   r.Samples = 1 + in.Byte() % 4;
   r.Seed = in.Word();
   r.OpAmp = CascadeOpAmp(s);
-  r.YieldTolerance = in.Byte() % 8 == 0 ? in.AnyDouble() : in.Byte() / 256.0;
+  r.MarginDb = in.Byte() % 8 == 0 ? in.AnyDouble() : in.Byte() / 64.0;
   r.FsHz = s.FsHz;
   r.AttenuationDb = s.AttenuationDb;
   const CascadeSpread spread = CalcCascadeSpread(r);
   if (spread.Problem) return;
-  Check(spread.Cutoffs.size() == static_cast<std::size_t>(r.Samples) &&
+  Check(spread.ThreeDbs.size() == static_cast<std::size_t>(r.Samples) &&
             spread.GainsAtFc.size() == static_cast<std::size_t>(r.Samples),
         "a spread with the wrong number of samples");
   Check(spread.Passing >= 0 && spread.Passing <= r.Samples, "more passing samples than samples");
-  for (const double f : spread.Cutoffs) {
-    Check(std::isnan(f) || Positive(f), "a sample's cutoff is not a positive number");
+  for (const double f : spread.ThreeDbs) {
+    Check(std::isnan(f) || Positive(f), "a sample's -3 dB frequency is not a positive number");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/stage/first_order_stage.h"
 #include "engine/stage/stage_transfer.h"
 
 namespace {
@@ -29,30 +30,39 @@ double Deviation(const TransferParameters& ideal, const std::optional<TransferPa
   return std::max(std::fabs(pair->Fo / ideal.Fo - 1), std::fabs(pair->Q / ideal.Q - 1));
 }
 
-}  // namespace
-
-double GbwDeviation(FilterKind kind, StageForm form, const StageParts& parts, double gbwHz,
-                    double openLoopGain) {
-  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
-  if (!ideal || !(ideal->Q > 0)) return kNoValue;
-  return Deviation(*ideal,
-                   PolePair(kind, form, parts, OpAmpModel::SinglePole(gbwHz, openLoopGain)));
+// The first-order stage's deviation: its −3 dB frequency with the amplifier's pole fp behind
+// the RC pole fo, against fo. With a = fo², b = fp² and x = f², the low-pass's
+// (1 + x/a)(1 + x/b) = 2 gives x = 2ab / (√(a² + 6ab + b²) + a + b); the high-pass's
+// (x/a) / ((1 + x/a)(1 + x/b)) = 1/2 gives x² + (a − b)x + ab = 0, whose lower root
+// 2ab / (b − a + √((b − a)² − 4ab)) is its corner, and which has none (the gain never comes
+// within 3 dB of the pass band's) while fp < (1 + √2)·fo.
+double FirstOrderDeviation(FilterKind kind, double foHz, double poleHz) {
+  const double a = foHz * foHz;
+  const double b = poleHz * poleHz;
+  if (!std::isfinite(b)) return 0;
+  double x = 0;
+  if (kind == FilterKind::LowPass) {
+    x = 2 * a * b / (std::sqrt(a * a + 6 * a * b + b * b) + a + b);
+  } else {
+    const double discriminant = (b - a) * (b - a) - 4 * a * b;
+    if (!(b > a) || !(discriminant >= 0)) return kInf;
+    x = 2 * a * b / (b - a + std::sqrt(discriminant));
+  }
+  const double deviation = std::fabs(std::sqrt(x) / foHz - 1);
+  return std::isnan(deviation) ? kInf : deviation;
 }
 
-double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, double tolerance,
-                     double openLoopGain) {
-  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
-  if (!ideal || !(ideal->Fo > 0) || !(ideal->Q > 0) || !std::isfinite(ideal->Q) ||
-      !(tolerance > 0)) {
-    return kNoValue;
-  }
-  const auto passes = [&](double gbw) {
-    return Deviation(*ideal, PolePair(kind, form, parts,
-                                      OpAmpModel::SinglePole(gbw, openLoopGain))) <= tolerance;
-  };
+// The amplifier's closed-loop pole of a first-order stage of gain G: GBW·(G + A0)/(G·A0).
+double AmplifierPoleHz(double gbwHz, double gain, double openLoopGain) {
+  return gbwHz * (gain + openLoopGain) / (gain * openLoopGain);
+}
+
+// The scan shared by both kinds of stage: from 10^9 fo down, as the header describes; passes(G)
+// says whether the deviation at G stays within the tolerance.
+template <class Passes>
+double ScanNeededGbw(double fo, Passes&& passes) {
   const auto gbwAt = [&](int step) {
-    return ideal->Fo *
-           std::pow(10.0, kHighestDecades - static_cast<double>(step) / kStepsPerDecade);
+    return fo * std::pow(10.0, kHighestDecades - static_cast<double>(step) / kStepsPerDecade);
   };
   // The whole scan lies within the double range, or there is no answer.
   if (!std::isfinite(gbwAt(0)) || !(gbwAt(kLastStep) >= std::numeric_limits<double>::min())) {
@@ -75,8 +85,53 @@ double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, d
   return gbwAt(kLastStep);
 }
 
+}  // namespace
+
+double GbwDeviation(FilterKind kind, StageForm form, const StageParts& parts, double gbwHz,
+                    double openLoopGain) {
+  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
+  if (!ideal || !(ideal->Q > 0)) return kNoValue;
+  return Deviation(*ideal,
+                   PolePair(kind, form, parts, OpAmpModel::SinglePole(gbwHz, openLoopGain)));
+}
+
+double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, double tolerance,
+                     double openLoopGain) {
+  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
+  if (!ideal || !(ideal->Fo > 0) || !(ideal->Q > 0) || !std::isfinite(ideal->Q) ||
+      !(tolerance > 0)) {
+    return kNoValue;
+  }
+  const auto passes = [&](double gbw) {
+    return Deviation(*ideal, PolePair(kind, form, parts,
+                                      OpAmpModel::SinglePole(gbw, openLoopGain))) <= tolerance;
+  };
+  return ScanNeededGbw(ideal->Fo, passes);
+}
+
+double CalcFirstOrderNeededGbw(FilterKind kind, StageForm form, const StageParts& parts,
+                               double tolerance, double openLoopGain) {
+  const std::optional<TransferParameters> ideal = AnalyseFirstOrderStage(form, parts);
+  if (!ideal || !(ideal->Fo > 0 && std::isfinite(ideal->Fo)) ||
+      !(ideal->H > 0 && std::isfinite(ideal->H)) || !(tolerance > 0) ||
+      !(openLoopGain > 0 && std::isfinite(openLoopGain))) {
+    return kNoValue;
+  }
+  const auto passes = [&](double gbw) {
+    return FirstOrderDeviation(kind, ideal->Fo, AmplifierPoleHz(gbw, ideal->H, openLoopGain)) <=
+           tolerance;
+  };
+  return ScanNeededGbw(ideal->Fo, passes);
+}
+
 NeededGbw CalcNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,
                          double openLoopGain) {
   return {CalcNeededGbw(kind, form, parts, 0.01, openLoopGain),
           CalcNeededGbw(kind, form, parts, 0.05, openLoopGain)};
+}
+
+NeededGbw CalcFirstOrderNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,
+                                   double openLoopGain) {
+  return {CalcFirstOrderNeededGbw(kind, form, parts, 0.01, openLoopGain),
+          CalcFirstOrderNeededGbw(kind, form, parts, 0.05, openLoopGain)};
 }

@@ -3,7 +3,7 @@
 #include "engine/stage/filter_types.h"
 
 // The op-amp bandwidth a stage needs: the smallest gain-bandwidth product with which fo and Q
-// stay within a tolerance of their ideal values.
+// stay within a tolerance of their ideal values (fo alone for a first-order stage, below).
 //
 // The op-amp is the single-pole model of StageTransferFromParts (open-loop gain A0, one pole at
 // GBW / A0). With it the stage's denominator is of third order; fo and Q of the stage are those of
@@ -38,3 +38,13 @@ struct NeededGbw {
 };
 NeededGbw CalcNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,
                          double openLoopGain = kDefaultOpenLoopGain);
+
+// The same for the first-order stage of a cascade (engine/stage/first_order_stage.h): its op-amp,
+// follower or gain G = 1 + R4/R3, is the single-pole model, a closed-loop pole at
+// GBW·(G + A0)/(G·A0) behind the RC pole fo. The stage's fo with it is the −3 dB frequency of
+// the two poles together (the lower corner for a high-pass), and its deviation |fo'/fo − 1|; the
+// needed GBW is found by the same scan. NaN when the parts give no stage.
+double CalcFirstOrderNeededGbw(FilterKind kind, StageForm form, const StageParts& parts,
+                               double tolerance, double openLoopGain = kDefaultOpenLoopGain);
+NeededGbw CalcFirstOrderNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,
+                                   double openLoopGain = kDefaultOpenLoopGain);

@@ -52,11 +52,12 @@ Json FiguresJson(const CascadeSettings& s, const CascadeDesign& design) {
   const auto requested = CascadeTransferFromTargets(kind, design.Stages);
   CascadeFigures f;
   if (real && requested) {
-    f = CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass.LevelDb, s.FsHz);
+    f = CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass, s.FsHz);
   }
   const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, design.Stages, s.Design.FcHz);
   Json json = Json::object();
   json["stable"] = f.Stable;
+  json["reference_db"] = JsonNumber(f.ReferenceDb);
   json["passband_max_db"] = JsonNumber(f.PassBandMaxDb);
   json["cutoff_hz"] = JsonNumber(f.CutoffHz);
   json["ripple_db"] = JsonNumber(f.RippleDb);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "engine/filter/cascade_step.h"
@@ -13,21 +14,59 @@ constexpr int kPassBandPoints = 2001;
 constexpr int kCutoffScanPerDecade = 100;
 constexpr double kSearchDecades = 2;
 
-// The pass band's frequencies: f/fc from ~0 to 1 (low-pass) or fc/f from 0.01 to 1 (high-pass).
-std::vector<double> PassBandFrequencies(FilterKind kind, double fc) {
-  std::vector<double> f(kPassBandPoints);
-  for (int i = 0; i < kPassBandPoints; ++i) {
-    const double x = static_cast<double>(i) / (kPassBandPoints - 1);
+// The pass band's frequencies up to its edge: f/edge from ~0 to 1 (low-pass) or edge/f from 0.01
+// to 1 (high-pass).
+std::vector<double> PassBandFrequencies(FilterKind kind, double edge, int points) {
+  std::vector<double> f(static_cast<std::size_t>(points));
+  for (int i = 0; i < points; ++i) {
+    const double x = static_cast<double>(i) / (points - 1);
     if (kind == FilterKind::LowPass) {
-      f[static_cast<std::size_t>(i)] = fc * std::max(x, 1e-6);
+      f[static_cast<std::size_t>(i)] = edge * std::max(x, 1e-6);
     } else {
-      f[static_cast<std::size_t>(i)] = fc / (0.01 + 0.99 * x);
+      f[static_cast<std::size_t>(i)] = edge / (0.01 + 0.99 * x);
     }
   }
   return f;
 }
 
+// The ripple band's smallest and largest gain: sampled, and each sampled extreme inside the band
+// refined by golden-section search between its neighbours.
+GainRangeDb RefinedGainRange(const CascadeTransfer& t, double edge) {
+  const std::vector<double> f = PassBandFrequencies(t.Kind, edge, kPassBandPoints);
+  std::vector<double> g(f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) g[i] = CascadeGainDb(t, f[i]);
+  GainRangeDb out{*std::min_element(g.begin(), g.end()), *std::max_element(g.begin(), g.end())};
+  for (std::size_t i = 1; i + 1 < f.size(); ++i) {
+    const bool peak = g[i] >= g[i - 1] && g[i] >= g[i + 1];
+    const bool dip = g[i] <= g[i - 1] && g[i] <= g[i + 1];
+    if (!peak && !dip) continue;
+    const double sign = peak ? 1 : -1;
+    const auto gain = [&](double x) { return sign * CascadeGainDb(t, std::exp(x)); };
+    const SearchPeak found =
+        GoldenSectionMaximum(gain, std::log(std::min(f[i - 1], f[i + 1])),
+                             std::log(std::max(f[i - 1], f[i + 1])), {80, 1e-12, false});
+    if (peak) out.Max = std::max(out.Max, found.Value);
+    if (dip) out.Min = std::min(out.Min, -found.Value);
+  }
+  return out;
+}
+
 }  // namespace
+
+double CascadeReferenceDb(const CascadeTransfer& t, const Prototype& lowPass) {
+  return 20 * std::log10(std::abs(t.PassBandGain)) + lowPass.MaximumAboveDcDb;
+}
+
+GainRangeDb CascadeGainRangeDb(const CascadeTransfer& t, double edgeHz, int points) {
+  if (points < 2 || !(edgeHz > 0 && std::isfinite(edgeHz))) return {};
+  GainRangeDb out{INFINITY, -INFINITY};
+  for (const double f : PassBandFrequencies(t.Kind, edgeHz, points)) {
+    const double g = CascadeGainDb(t, f);
+    out.Min = std::min(out.Min, g);
+    out.Max = std::max(out.Max, g);
+  }
+  return out;
+}
 
 double CascadeCutoffHz(const CascadeTransfer& t, double fc, double referenceDb, double levelDb) {
   const double level = referenceDb + levelDb;
@@ -80,26 +119,31 @@ double CascadeCutoffNearHz(const CascadeTransfer& t, double startHz, double refe
 }
 
 CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTransfer& requested,
-                                  double fc, double levelDb, double fsHz) {
+                                  double fc, const Prototype& lowPass, double fsHz) {
   CascadeFigures out;
   out.Stable = real.Stable;
   if (!real.Stable || !(fc > 0 && std::isfinite(fc))) return out;
   double maxDb = -INFINITY;
-  double minDb = INFINITY;
   double deviation = 0;
-  for (const double f : PassBandFrequencies(real.Kind, fc)) {
+  for (const double f : PassBandFrequencies(real.Kind, fc, kPassBandPoints)) {
     const double g = CascadeGainDb(real, f);
     maxDb = std::max(maxDb, g);
-    minDb = std::min(minDb, g);
     deviation = std::max(deviation, std::abs(g - CascadeGainDb(requested, f)));
   }
   // A high-pass approaches its pass-band gain only far above 100·fc.
-  maxDb = std::max(maxDb, 20 * std::log10(std::abs(real.PassBandGain)));
-  out.PassBandMaxDb = maxDb;
-  out.RippleDb = maxDb - minDb;
+  out.PassBandMaxDb = std::max(maxDb, 20 * std::log10(std::abs(real.PassBandGain)));
+  out.ReferenceDb = CascadeReferenceDb(real, lowPass);
   out.LargestDeviationDb = deviation;
-  out.CutoffHz = CascadeCutoffHz(real, fc, maxDb, levelDb);
-  if (fsHz > 0 && std::isfinite(fsHz)) out.AttenuationAtFsDb = maxDb - CascadeGainDb(real, fsHz);
+  out.CutoffHz = CascadeCutoffHz(real, fc, out.ReferenceDb, lowPass.LevelDb);
+  if (std::isfinite(lowPass.RippleEdge)) {
+    const double edge =
+        real.Kind == FilterKind::LowPass ? fc * lowPass.RippleEdge : fc / lowPass.RippleEdge;
+    const GainRangeDb band = RefinedGainRange(real, edge);
+    out.RippleDb = band.Max - band.Min;
+  }
+  if (fsHz > 0 && std::isfinite(fsHz)) {
+    out.AttenuationAtFsDb = out.ReferenceDb - CascadeGainDb(real, fsHz);
+  }
 
   const CascadeStepFigures step = CalcCascadeStepFigures(real, kCascadeSettlingBand);
   out.OvershootPercent = step.OvershootPercent;

@@ -6,10 +6,10 @@
 #include "engine/filter/cascade_design.h"
 
 // The op-amp bandwidth a whole cascade needs: the smallest gain-bandwidth product, the same in
-// every stage, at which every second-order stage's fo and Q stay within the tolerance of their
-// ideal values (CalcNeededGbw per stage, the largest of them). The first-order stage's RC section
-// sits before its op-amp, whose bandwidth leaves its fo alone, so it asks for nothing. NaN when a
-// stage's parts give no stable stage; 10^-3 fc when no stage asks for more.
+// every stage, at which every stage's fo and Q stay within the tolerance of their ideal values:
+// CalcNeededGbw per second-order stage, CalcFirstOrderNeededGbw for the first-order stage (whose
+// op-amp's closed-loop pole, follower or with gain, moves its corner), the largest of them. NaN
+// when a stage's parts give no stable stage; 10^-3 fc when no stage asks for more.
 
 struct CascadeNeededGbw {
   double Gbw1Percent = kNoValue;

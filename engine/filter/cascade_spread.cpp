@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kMaskPoints = 201;
+
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
 // One toleranced part of the whole cascade: its stage, which part, and its tolerance.
@@ -43,7 +45,7 @@ std::vector<DrawnPart> DrawOrder(const CascadeSpreadRequest& r) {
 
 std::optional<CascadeSpreadProblem> Check(const CascadeSpreadRequest& r) {
   if (!(r.RTolerance >= 0 && r.RTolerance < 1 && r.CTolerance >= 0 && r.CTolerance < 1) ||
-      !PositiveFinite(r.YieldTolerance)) {
+      !(r.MarginDb >= 0 && std::isfinite(r.MarginDb))) {
     return CascadeSpreadProblem::InvalidTolerance;
   }
   if (r.Samples < 1) return CascadeSpreadProblem::InvalidSamples;
@@ -62,23 +64,27 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r, const std::atomic
   CascadeSpread out;
   out.Problem = Check(r);
   if (out.Problem) return out;
-  const double levelDb = r.Design.LowPass.LevelDb;
-  const double maximumAboveDb = r.Design.LowPass.MaximumAboveDcDb;
+  const Prototype& lowPass = r.Design.LowPass;
   const auto nominal = CascadeTransferFromParts(r.Kind, r.Design.Stages, r.OpAmp);
   if (!nominal || !nominal->Stable) {
     out.Problem = CascadeSpreadProblem::InvalidDesign;
     return out;
   }
-  const auto referenceOf = [&](const CascadeTransfer& t) {
-    return 20 * std::log10(std::abs(t.PassBandGain)) + maximumAboveDb;
-  };
-  out.NominalCutoffHz = CascadeCutoffNearHz(*nominal, r.FcHz, referenceOf(*nominal), levelDb);
-  const double start = std::isfinite(out.NominalCutoffHz) ? out.NominalCutoffHz : r.FcHz;
+  const double threeDb = ConventionLevelDb(CutoffConvention::ThreeDb, 0);
+  const double nominalReference = CascadeReferenceDb(*nominal, lowPass);
+  out.NominalCutoffHz = CascadeCutoffHz(*nominal, r.FcHz, nominalReference, lowPass.LevelDb);
+  out.NominalThreeDbHz = CascadeCutoffHz(*nominal, r.FcHz, nominalReference, threeDb);
+  const double start = std::isfinite(out.NominalThreeDbHz) ? out.NominalThreeDbHz : r.FcHz;
+  // The mask's pass band: the ripple band with its ripple, or up to fc with the level there.
+  const bool ripple = std::isfinite(lowPass.RippleEdge);
+  const double edgeRatio = ripple ? lowPass.RippleEdge : 1;
+  const double edgeHz = r.Kind == FilterKind::LowPass ? r.FcHz * edgeRatio : r.FcHz / edgeRatio;
+  const double dropDb = ripple ? lowPass.RippleDb : -lowPass.LevelDb;
   const bool withStop = !std::isnan(r.FsHz);
 
   out.Samples = r.Samples;
   const auto count = static_cast<std::size_t>(r.Samples);
-  out.Cutoffs.assign(count, kNoValue);
+  out.ThreeDbs.assign(count, kNoValue);
   out.GainsAtFc.assign(count, kNoValue);
   const std::vector<DrawnPart> order = DrawOrder(r);
   std::mt19937_64 generator(r.Seed);
@@ -97,19 +103,19 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r, const std::atomic
       ++out.InvalidSamples;
       continue;
     }
-    const double reference = referenceOf(*t);
+    const double reference = CascadeReferenceDb(*t, lowPass);
     out.GainsAtFc[i] = CascadeGainDb(*t, r.FcHz);
-    const double cutoff = CascadeCutoffNearHz(*t, start, reference, levelDb);
-    out.Cutoffs[i] = cutoff;
-    if (std::isnan(cutoff)) {
+    out.ThreeDbs[i] = CascadeCutoffNearHz(*t, start, reference, threeDb);
+    if (std::isnan(out.ThreeDbs[i])) {
       ++out.InvalidSamples;
       continue;
     }
-    bool passes = std::abs(cutoff / r.FcHz - 1) <= r.YieldTolerance;
+    const GainRangeDb band = CascadeGainRangeDb(*t, edgeHz, kMaskPoints);
+    bool passes = band.Max <= reference + r.MarginDb && band.Min >= reference - dropDb - r.MarginDb;
     if (passes && withStop) passes = reference - CascadeGainDb(*t, r.FsHz) >= r.AttenuationDb;
     if (passes) ++out.Passing;
   }
-  out.CutoffHz = CalcSpreadFigures(out.Cutoffs);
+  out.ThreeDbHz = CalcSpreadFigures(out.ThreeDbs);
   out.GainAtFcDb = CalcSpreadFigures(out.GainsAtFc);
   out.Yield = static_cast<double>(out.Passing) / static_cast<double>(out.Samples);
   return out;

@@ -29,11 +29,13 @@ bool Usable(const StageTransfer& t) {
   return t.ScaleRadPerS > 0 && std::isfinite(t.ScaleRadPerS) && std::isfinite(t.Gain);
 }
 
-// Appends the first-order stage's factors.
+// Appends the first-order stage's factors: the RC factor, and with a single-pole op-amp the
+// amplifier's. False when one of them is no usable factor.
 bool AppendFirstOrder(FilterKind kind, double foHz, double gain, const OpAmpModel& opAmp,
                       CascadeTransfer& out) {
   const int zeros = kind == FilterKind::LowPass ? 0 : 1;
   const double w = kTwoPi * foHz;
+  const std::size_t first = out.Factors.size();
   if (opAmp.IsIdeal()) {
     out.Factors.push_back(FirstOrderFactor(kind, zeros, w, gain));
   } else {
@@ -43,7 +45,10 @@ bool AppendFirstOrder(FilterKind kind, double foHz, double gain, const OpAmpMode
     const double pole = kTwoPi * opAmp.GbwHz * (gain + a0) / (gain * a0);
     out.Factors.push_back(FirstOrderFactor(FilterKind::LowPass, 0, pole, gain * a0 / (gain + a0)));
   }
-  return Usable(out.Factors.back()) && Usable(out.Factors.front());
+  for (std::size_t i = first; i < out.Factors.size(); ++i) {
+    if (!Usable(out.Factors[i])) return false;
+  }
+  return true;
 }
 
 void Finish(CascadeTransfer& t) {
@@ -159,10 +164,10 @@ std::optional<CascadeTransfer> CascadeTransferFromTargets(FilterKind kind,
   out.Kind = kind;
   for (const CascadeStage& s : stages) {
     if (s.Order == 1) {
-      if (!(s.Target.Fo > 0 && std::isfinite(s.Target.Fo) && std::isfinite(s.Target.H))) {
+      if (!(s.Target.Fo > 0 && std::isfinite(s.Target.Fo) && std::isfinite(s.Target.H)) ||
+          !AppendFirstOrder(kind, s.Target.Fo, s.Target.H, OpAmpModel::Ideal(), out)) {
         return std::nullopt;
       }
-      AppendFirstOrder(kind, s.Target.Fo, s.Target.H, OpAmpModel::Ideal(), out);
     } else {
       const std::optional<StageTransfer> t = StageTransferFromRequest(kind, s.Target);
       if (!t || !Usable(*t)) return std::nullopt;

@@ -132,9 +132,12 @@ Prototype LowPassPrototype(const PrototypeRequest& r) {
     }
     case CascadeResponse::Chebyshev: {
       out.Poles = ChebyshevPoles(n, r.RippleDb);
+      out.RippleDb = r.RippleDb;
+      out.RippleEdge = 1;
       if (r.Cutoff == ChebyshevCutoff::ThreeDb) {
         const double w3 = std::cosh(std::acosh(1 / Epsilon(r.RippleDb)) / n);
         out.Poles = Scaled(out.Poles, 1 / w3);
+        out.RippleEdge = 1 / w3;
       }
       if (n % 2 == 0) out.MaximumAboveDcDb = r.RippleDb;
       break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/filter/cascade_types.h"
+#include "engine/stage/filter_types.h"
 
 // The normalised low-pass prototypes: the poles of a standard response with its cutoff at
 // 1 rad/s, computed at run time in double precision.
@@ -37,6 +38,11 @@ struct Prototype {
   // How far the pass band's maximum lies above the DC gain in dB: the ripple for an even-order
   // Chebyshev filter, 0 otherwise.
   double MaximumAboveDcDb = 0;
+  // The ripple asked for and the edge of the ripple band in units of the cutoff: 1 with the
+  // ripple-edge convention, 1/cosh(acosh(1/ε)/n) with the 3 dB one. Both NaN for a response
+  // without ripple (Butterworth, Bessel, Linkwitz–Riley).
+  double RippleDb = kNoValue;
+  double RippleEdge = kNoValue;
 };
 
 // The checks of a prototype request, in order: order range, odd Linkwitz–Riley, ripple range.

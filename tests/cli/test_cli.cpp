@@ -518,7 +518,7 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   const ProgramRun spread = RunProgram(
       "cascade-tolerance --type hpf --response chebyshev --order 5 --ripple 1 "
       "--cutoff 3db --fc 2k --h 2 --er 48 --gbw 1M --rtol 0.5% --ctol 0.02 "
-      "--samples 300 --seed 11 --yield-tol 3% --json");
+      "--samples 300 --seed 11 --yield-tol 3% --margin 0.2 --json");
   ASSERT_EQ(spread.status, 0) << spread.err;
   CascadeSpreadRequest r;
   r.Design = design;
@@ -529,15 +529,16 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   r.Samples = 300;
   r.Seed = 11;
   r.OpAmp = CascadeOpAmp(settings);
-  r.YieldTolerance = 0.03;
+  r.MarginDb = 0.2;
   const CascadeSpread engine = CalcCascadeSpread(r);
   const nlohmann::json j = nlohmann::json::parse(spread.out);
   EXPECT_EQ(j["samples"], 300);
   EXPECT_EQ(j["passing"], engine.Passing);
   ExpectNumber(j["yield"], engine.Yield, "yield");
   ExpectNumber(j["nominal_cutoff_hz"], engine.NominalCutoffHz, "nominal cutoff");
-  ExpectNumber(j["spread"]["cutoff_hz"]["mean"], engine.CutoffHz.Mean, "cutoff mean");
-  ExpectNumber(j["spread"]["cutoff_hz"]["p99_5"], engine.CutoffHz.High, "cutoff 99.5 %");
+  ExpectNumber(j["nominal_f3db_hz"], engine.NominalThreeDbHz, "nominal -3 dB");
+  ExpectNumber(j["spread"]["f3db_hz"]["mean"], engine.ThreeDbHz.Mean, "-3 dB mean");
+  ExpectNumber(j["spread"]["f3db_hz"]["p99_5"], engine.ThreeDbHz.High, "-3 dB 99.5 %");
   ExpectNumber(j["spread"]["gain_at_fc_db"]["stddev"], engine.GainAtFcDb.StdDev, "gain spread");
 }
 

@@ -102,7 +102,7 @@ TEST(CascadeResponse, UnroundedPartsGiveThePrototype) {
             << label;
         const auto requested = CascadeTransferFromTargets(kind, d.Stages);
         ASSERT_TRUE(requested) << label;
-        const CascadeFigures fig = CalcCascadeFigures(*real, *requested, fc, c.levelDb, kNoValue);
+        const CascadeFigures fig = CalcCascadeFigures(*real, *requested, fc, d.LowPass, kNoValue);
         EXPECT_NEAR(fig.CutoffHz / fc, 1, 1e-6) << label;
         EXPECT_NEAR(fig.PassBandMaxDb, gainDb + c.maximumAboveDcDb, 1e-4) << label;
         EXPECT_LT(fig.LargestDeviationDb, 1e-6) << label;
@@ -122,7 +122,7 @@ TEST(CascadeResponse, FiguresOfIdealFilters) {
     const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
     const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
     ASSERT_TRUE(t);
-    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, -1.0, 2 * fc);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, 2 * fc);
     EXPECT_NEAR(f.RippleDb, 1.0, 1e-4);
     const double eps2 = std::pow(10.0, 0.1) - 1;
     const double t6 = std::cosh(6 * std::acosh(2.0));
@@ -137,10 +137,9 @@ TEST(CascadeResponse, FiguresOfIdealFilters) {
     const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
     const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
     ASSERT_TRUE(t);
-    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, kThreeDb, kNoValue);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue);
     EXPECT_NEAR(f.GroupDelayAtDcS * wc, 2 * (std::sin(kPi / 8) + std::sin(3 * kPi / 8)), 1e-9);
     EXPECT_NEAR(f.OvershootPercent, 10.8, 0.05);
-    EXPECT_NEAR(f.RippleDb, -kThreeDb, 1e-9);
     EXPECT_GT(f.GroupDelayPeakS, f.GroupDelayAtDcS);
     EXPECT_GT(f.GroupDelayPeakHz, fc / 2);
     EXPECT_LT(f.GroupDelayPeakHz, fc);
@@ -153,10 +152,101 @@ TEST(CascadeResponse, FiguresOfIdealFilters) {
     const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
     const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
     ASSERT_TRUE(t);
-    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, kThreeDb, kNoValue);
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue);
     EXPECT_NEAR(f.GroupDelayAtDcS * wc, static_cast<double>(BesselHalfPowerFrequency(5)), 1e-9);
     EXPECT_NEAR(f.GroupDelayPeakS / f.GroupDelayAtDcS, 1, 1e-6);
     EXPECT_LT(f.OvershootPercent, 1);
+  }
+}
+
+// The ripple is a Chebyshev filter's alone: over its ripple band, which ends at the ripple edge
+// (below fc with the 3 dB convention), the largest minus the smallest of 1/(1 + ε²·T_n²(ω)),
+// 10·log10(1 + ε²), the ripple asked for. The other responses have none.
+TEST(CascadeResponse, RippleIsTheRippleBandsOwn) {
+  const double fc = 1e3;
+  for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+    for (const ChebyshevCutoff cutoff : {ChebyshevCutoff::RippleEdge, ChebyshevCutoff::ThreeDb}) {
+      for (const int n : {2, 3, 4, 7, 10}) {
+        for (const double ripple : {0.01, 0.5, 3.0}) {
+          const std::string label = std::string(kind == FilterKind::LowPass ? "LP" : "HP") +
+                                    (cutoff == ChebyshevCutoff::ThreeDb ? " 3 dB" : " edge") +
+                                    " order " + std::to_string(n) + " ripple " +
+                                    std::to_string(ripple);
+          const PrototypeRequest p{CascadeResponse::Chebyshev, n, ripple, cutoff};
+          const CascadeDesign d = Unrounded(kind, p, fc, 2);
+          ASSERT_FALSE(d.Problem) << label;
+          const auto t = CascadeTransferFromParts(kind, d.Stages, OpAmpModel::Ideal());
+          ASSERT_TRUE(t) << label;
+          const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue);
+          const double eps2 = std::pow(10.0, ripple / 10) - 1;
+          EXPECT_NEAR(f.RippleDb, 10 * std::log10(1 + eps2), 0.01) << label;
+        }
+      }
+    }
+  }
+  // Rounded parts: what they give over the ripple band, whose edge cosh(acosh(1/ε)/n) below fc
+  // is written out here, scanned densely.
+  {
+    const int n = 6;
+    const double ripple = 0.5;
+    CascadeRequest r;
+    r.Prototype = {CascadeResponse::Chebyshev, n, ripple, ChebyshevCutoff::ThreeDb};
+    r.FcHz = fc;
+    const CascadeDesign d = DesignCascade(r);
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    const double eps = std::sqrt(std::pow(10.0, ripple / 10) - 1);
+    const double edge = fc / std::cosh(std::acosh(1 / eps) / n);
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (int i = 0; i <= 100000; ++i) {
+      const double g = CascadeGainDb(*t, edge * std::max(i / 100000.0, 1e-9));
+      lo = std::min(lo, g);
+      hi = std::max(hi, g);
+    }
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue);
+    EXPECT_NEAR(f.RippleDb, hi - lo, 1e-4);
+    EXPECT_GT(std::abs(f.RippleDb - ripple), 1e-3);  // the rounding shows
+  }
+  for (const PrototypeRequest& p : {PrototypeRequest{CascadeResponse::Butterworth, 4},
+                                    PrototypeRequest{CascadeResponse::Bessel, 5},
+                                    PrototypeRequest{CascadeResponse::LinkwitzRiley, 4}}) {
+    const CascadeDesign d = Unrounded(FilterKind::LowPass, p, fc, 1);
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, OpAmpModel::Ideal());
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(std::isnan(CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue).RippleDb));
+  }
+}
+
+// A first-order stage whose RC corner lies beyond the doubles (fo = 10^308 Hz, 2π·fo infinite)
+// gives no cascade, wherever it stands in the chain and with either op-amp, and so does such a
+// target; a stage of 1 kHz beside it gives one.
+TEST(CascadeTransfer, FirstOrderStageBeyondTheDoublesGivesNoCascade) {
+  const CascadeDesign d = Unrounded(FilterKind::LowPass, {CascadeResponse::Butterworth, 3}, 1e3, 1);
+  ASSERT_EQ(d.Stages.size(), 2u);
+  ASSERT_EQ(d.Stages[0].Order, 1);
+  CascadeStage huge = d.Stages[0];
+  huge.Parts.R1 = 1e-150;
+  huge.Parts.C1 = 1 / (2 * kPi * huge.Parts.R1) / 1e308;
+  huge.Target.Fo = 1e308;
+  struct Case {
+    const char* name;
+    std::vector<CascadeStage> stages;
+    OpAmpModel opAmp;
+    bool gives;
+  };
+  const Case cases[] = {
+      {"first, ideal", {huge, d.Stages[1]}, OpAmpModel::Ideal(), false},
+      {"first, 1 MHz", {huge, d.Stages[1]}, OpAmpModel::SinglePole(1e6), false},
+      {"second, ideal", {d.Stages[1], huge}, OpAmpModel::Ideal(), false},
+      {"second, 1 MHz", {d.Stages[1], huge}, OpAmpModel::SinglePole(1e6), false},
+      {"1 kHz second, 1 MHz", {d.Stages[1], d.Stages[0]}, OpAmpModel::SinglePole(1e6), true},
+  };
+  for (const Case& c : cases) {
+    for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+      EXPECT_EQ(CascadeTransferFromParts(kind, c.stages, c.opAmp).has_value(), c.gives) << c.name;
+      EXPECT_EQ(CascadeTransferFromTargets(kind, c.stages).has_value(), c.gives) << c.name;
+    }
   }
 }
 

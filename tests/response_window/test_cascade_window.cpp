@@ -344,10 +344,15 @@ class TCascadeWindowTest : public TMainWindowTest {
     const auto requested = CascadeTransferFromTargets(c.Kind, design.Stages);
     QVERIFY(real && requested);
     const CascadeFigures figures =
-        CalcCascadeFigures(*real, *requested, c.FcHz, design.LowPass.LevelDb, kNoValue);
+        CalcCascadeFigures(*real, *requested, c.FcHz, design.LowPass, kNoValue);
     QCOMPARE(Figure(RowOrder), QString::number(c.Order));
     QCOMPARE(Figure(RowCutoff), Eng(figures.CutoffHz, "Hz"));
-    QCOMPARE(Figure(RowRipple), QString::number(figures.RippleDb, 'f', 3) + QStringLiteral("dB"));
+    // A ripple only where the response has one.
+    QCOMPARE(std::isnan(figures.RippleDb), c.Response != CascadeResponse::Chebyshev);
+    QCOMPARE(Figure(RowRipple),
+             std::isnan(figures.RippleDb)
+                 ? QStringLiteral("—")
+                 : QString::number(figures.RippleDb, 'f', 3) + QStringLiteral("dB"));
     QCOMPARE(Figure(RowAttenuation), QStringLiteral("—"));  // no fs given
   }
 
@@ -715,36 +720,46 @@ class TCascadeWindowTest : public TMainWindowTest {
   }
 
   // The spread and yield run as the engine runs them with the entered tolerances, samples, seed
-  // and yield range; entries it cannot take are named and nothing is run.
+  // and pass-band margin; entries it cannot take are named and nothing is run.
   void spreadAndYieldOfTheDesign_data() {
     QTest::addColumn<QString>("samples");
     QTest::addColumn<QString>("rTolerance");
+    QTest::addColumn<QString>("margin");
     QTest::addColumn<QString>("status");
     QTest::newRow("run") << "300"
                          << "2%"
+                         << "0.3"
                          << "300 回の試行";
     QTest::newRow("no samples") << "0"
                                 << "2%"
+                                << "0.3"
                                 << "試行数は 1 から 1000000 までの整数で入力してください";
     QTest::newRow("tolerance of 100 %") << "300"
                                         << "100%"
+                                        << "0.3"
                                         << "許容差は 0% 以上 100% 未満で入力してください";
+    QTest::newRow("negative margin") << "300"
+                                     << "2%"
+                                     << "-0.1"
+                                     << "通過域の余裕は 0dB 以上で入力してください";
   }
   void spreadAndYieldOfTheDesign() {
     QFETCH(QString, samples);
     QFETCH(QString, rTolerance);
+    QFETCH(QString, margin);
     QFETCH(QString, status);
     ShowCascadeWindow();
     QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
     Type("EditSamples", samples);
     Type("EditRTolerance", rTolerance);
+    Type("EditMargin", margin);
     Type("EditSeed", QStringLiteral("7"));
     Click(Find<QPushButton>("ButtonRunSpread"));
     auto* label = Find<QWidget>("BusySpread")->findChild<QLabel*>(QStringLiteral("LabelStatus"));
     QVERIFY(QTest::qWaitFor([label] { return label->text() != QStringLiteral("計算中…"); }, 30000));
     QCOMPARE(label->text(), status);
     const QString figures = Find<QLabel>("LabelSpreadFigures")->text();
-    if (samples != QStringLiteral("300") || rTolerance != QStringLiteral("2%")) {
+    if (status != QStringLiteral("300 回の試行")) {
       QVERIFY(figures.isEmpty());
       return;
     }
@@ -755,11 +770,13 @@ class TCascadeWindowTest : public TMainWindowTest {
     request.RTolerance = 0.02;
     request.Samples = 300;
     request.Seed = 7;
+    request.MarginDb = 0.3;
     const CascadeSpread spread = CalcCascadeSpread(request);
     QVERIFY(figures.contains(QStringLiteral("歩留まり: ") +
                              QString::number(spread.Yield * 100, 'f', 1) +
                              QStringLiteral("% (%1 / 300)").arg(spread.Passing)));
-    QVERIFY(figures.contains(QStringLiteral("平均 ") + Eng(spread.CutoffHz.Mean, "Hz")));
+    QVERIFY(
+        figures.contains(QStringLiteral("-3dB 周波数: 平均 ") + Eng(spread.ThreeDbHz.Mean, "Hz")));
   }
 
   // The part search works on the stage chosen in the table (none for the first-order stage);

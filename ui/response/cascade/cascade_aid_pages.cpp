@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/filter/cascade_gbw.h"
+#include "engine/numeric/eng_value.h"
 #include "engine/numeric/histogram.h"
 #include "engine/tolerance/spread_inputs.h"
 #include "engine/tolerance/tolerance_text.h"
@@ -54,8 +55,9 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
       MakeEntry("EditCTolerance", QStringLiteral("5%"), QStringLiteral("コンデンサの許容差"));
   EditSamples = MakeEntry("EditSamples", QStringLiteral("1000"), QStringLiteral("試行数"));
   EditSeed = MakeEntry("EditSeed", QStringLiteral("1"), QStringLiteral("乱数の種"));
-  EditYieldTolerance = MakeEntry("EditYieldTolerance", QStringLiteral("5%"),
-                                 QStringLiteral("遮断周波数がこの範囲内なら合格"));
+  EditMargin = MakeEntry("EditMargin", QStringLiteral("0.5"),
+                         QStringLiteral("通過域の利得がリップルの外に出てよい幅 [dB]。"
+                                        "この範囲内で、fs の減衰量も満たせば合格"));
   ButtonRun = new QPushButton(QStringLiteral("計算"));
   ButtonRun->setObjectName(QStringLiteral("ButtonRunSpread"));
   ButtonRun->setAutoDefault(false);
@@ -65,7 +67,7 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
   LabelFigures = new QLabel;
   LabelFigures->setObjectName(QStringLiteral("LabelSpreadFigures"));
   LabelFigures->setWordWrap(true);
-  Histogram = new THistogramChart(QStringLiteral("遮断周波数 [Hz]"));
+  Histogram = new THistogramChart(QStringLiteral("-3dB 周波数 [Hz]"));
   Histogram->setObjectName(QStringLiteral("ChartCutoffHistogram"));
 
   auto* entries = new QGridLayout;
@@ -73,8 +75,8 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
   entries->addWidget(EditRTolerance, 0, 1);
   entries->addWidget(new QLabel(QStringLiteral("C 許容差")), 0, 2);
   entries->addWidget(EditCTolerance, 0, 3);
-  entries->addWidget(new QLabel(QStringLiteral("合格範囲 ±")), 0, 4);
-  entries->addWidget(EditYieldTolerance, 0, 5);
+  entries->addWidget(new QLabel(QStringLiteral("通過域の余裕 [dB]")), 0, 4);
+  entries->addWidget(EditMargin, 0, 5);
   entries->addWidget(new QLabel(QStringLiteral("試行数")), 1, 0);
   entries->addWidget(EditSamples, 1, 1);
   entries->addWidget(new QLabel(QStringLiteral("乱数の種")), 1, 2);
@@ -121,15 +123,15 @@ void TCascadeSpreadPage::Calculate() {
   request.AttenuationDb = result_->Entry.FromStopBand ? result_->Entry.AttenuationDb : kNoValue;
   request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
   request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
-  request.YieldTolerance = ParseTolerance(EditYieldTolerance->text().toStdU16String());
+  request.MarginDb = ParseEngValue(EditMargin->text().toStdU16String());
   const std::optional<std::int32_t> samples =
       ParseSpreadSamples(EditSamples->text().toStdU16String());
   const std::optional<std::uint64_t> seed = ParseSpreadSeed(EditSeed->text().toStdU16String());
   QString problem;
   if (std::isnan(request.RTolerance) || std::isnan(request.CTolerance)) {
     problem = QStringLiteral("許容差は 0% 以上 100% 未満で入力してください");
-  } else if (!(request.YieldTolerance > 0)) {
-    problem = QStringLiteral("合格範囲は 0% より大きく入力してください");
+  } else if (!(request.MarginDb >= 0 && std::isfinite(request.MarginDb))) {
+    problem = QStringLiteral("通過域の余裕は 0dB 以上で入力してください");
   } else if (!samples) {
     problem = QStringLiteral("試行数は 1 から 1000000 までの整数で入力してください");
   } else if (!seed) {
@@ -159,17 +161,17 @@ void TCascadeSpreadPage::ShowSpread(const CascadeSpread& s) {
   QStringList lines;
   lines << QStringLiteral("歩留まり: ") + QString::number(s.Yield * 100, 'f', 1) +
                QStringLiteral("% (%1 / %2)").arg(s.Passing).arg(s.Samples);
-  lines << SpreadLine(QStringLiteral("遮断周波数"), s.CutoffHz, QStringLiteral("Hz"));
+  lines << SpreadLine(QStringLiteral("-3dB 周波数"), s.ThreeDbHz, QStringLiteral("Hz"));
   lines << SpreadLine(QStringLiteral("fc でのゲイン"), s.GainAtFcDb, QStringLiteral("dB"));
   if (s.InvalidSamples > 0) {
-    lines << QStringLiteral("遮断周波数が求まらない試行: %1").arg(s.InvalidSamples);
+    lines << QStringLiteral("不安定か -3dB 点が求まらない試行: %1").arg(s.InvalidSamples);
   }
   LabelFigures->setText(lines.join(QLatin1Char('\n')));
   std::vector<double> cutoffs;
-  for (const double f : s.Cutoffs) {
+  for (const double f : s.ThreeDbs) {
     if (std::isfinite(f)) cutoffs.push_back(f);
   }
-  Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalCutoffHz);
+  Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalThreeDbHz);
 }
 
 void TCascadeSpreadPage::StopRun() {

@@ -16,10 +16,11 @@ class THistogramChart;
 // The cascade window's design aids beside the curves.
 
 // The Monte Carlo spread of the whole filter over every part of every stage: the spread of the
-// cutoff and of the gain at fc, the histogram of the cutoff, and the yield (cutoff within the
-// yield tolerance of fc and, with fs given, the attenuation at fs still meeting As). Runs off the
-// window's thread when asked (計算), with the busy bar and 中止 when it lasts; 計算 during a run
-// stops it and runs the new entries once it has returned.
+// -3 dB frequency and of the gain at fc, the histogram of the -3 dB frequency, and the yield
+// against the mask of CalcCascadeSpread (the pass band within its ripple and the margin entered,
+// and with fs given the attenuation at fs still meeting As). Runs off the window's thread when
+// asked (計算), with the busy bar and 中止 when it lasts; 計算 during a run stops it and runs the
+// new entries once it has returned.
 class TCascadeSpreadPage : public QWidget {
   Q_OBJECT
  public:
@@ -34,7 +35,7 @@ class TCascadeSpreadPage : public QWidget {
   QLineEdit* EditCTolerance = nullptr;
   QLineEdit* EditSamples = nullptr;
   QLineEdit* EditSeed = nullptr;
-  QLineEdit* EditYieldTolerance = nullptr;
+  QLineEdit* EditMargin = nullptr;
   QPushButton* ButtonRun = nullptr;
   QLabel* LabelFigures = nullptr;
   TBusyRow* Busy = nullptr;

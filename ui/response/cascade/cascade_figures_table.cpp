@@ -68,11 +68,10 @@ TCascadeFiguresTable::TCascadeFiguresTable(QWidget* parent) : QTableWidget(RowCo
   QStringList captions;
   for (int row = 0; row < RowCount; ++row) captions << RowCaption(row, nullptr);
   setVerticalHeaderLabels(captions);
-  // Measured up to fc and fc included, so a response whose fc is its -3.01 dB point shows
-  // about 3 dB here, and a Linkwitz-Riley about 6 dB.
+  // Only a Chebyshev response has a ripple band; the others show none.
   verticalHeaderItem(RowRipple)->setToolTip(
-      QStringLiteral("fc までの利得の最大と最小の差。fc での利得も含むので、"
-                     "fc が -3.01dB 点の特性では約 3dB になります"));
+      QStringLiteral("リップル帯域 (fc が -3dB 点のときは fc より手前まで) の利得の最大と最小の差。"
+                     "リップルのない特性では —"));
   verticalHeader()->setDefaultSectionSize(20);
   horizontalHeader()->setStretchLastSection(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -46,7 +46,7 @@ TCascadeOutcome ComputeCascade(const TCascadeEntry& entry, const std::atomic<boo
   result.Requested = *requested;
   result.Real = *real;
   result.Figures = CalcCascadeFigures(result.Real, result.Requested, request.FcHz,
-                                      result.Design.LowPass.LevelDb, result.FsHz());
+                                      result.Design.LowPass, result.FsHz());
   outcome.Result = std::move(result);
   return outcome;
 }

@@ -356,7 +356,7 @@ bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StagePart
   if (!real) return false;
   changed.Real = *real;
   changed.Figures = CalcCascadeFigures(changed.Real, changed.Requested, changed.Entry.Request.FcHz,
-                                       changed.Design.LowPass.LevelDb, changed.FsHz());
+                                       changed.Design.LowPass, changed.FsHz());
   result_ = std::move(changed);
   Redraw();
   Spread->ShowResult(*result_);
