@@ -198,12 +198,12 @@ void ExpectNumber(const nlohmann::json& json, double expected, const char* what)
 }
 
 void ExpectParts(const nlohmann::json& json, const StageParts& p) {
-  ExpectNumber(json["R1"], p.R1, "R1");
-  ExpectNumber(json["R2"], p.R2, "R2");
-  ExpectNumber(json["R3"], p.R3, "R3");
-  ExpectNumber(json["R4"], p.R4, "R4");
-  ExpectNumber(json["C1"], p.C1, "C1");
-  ExpectNumber(json["C2"], p.C2, "C2");
+  ExpectNumber(json["r1"], p.R1, "R1");
+  ExpectNumber(json["r2"], p.R2, "R2");
+  ExpectNumber(json["r3"], p.R3, "R3");
+  ExpectNumber(json["r4"], p.R4, "R4");
+  ExpectNumber(json["c1"], p.C1, "C1");
+  ExpectNumber(json["c2"], p.C2, "C2");
 }
 
 void ExpectResult(const nlohmann::json& json, const TransferParameters& t) {
@@ -239,8 +239,8 @@ void ExpectEngineDesign(const nlohmann::json& json) {
 double ValueOrNone(const nlohmann::json& v) { return v.is_null() ? kNoValue : v.get<double>(); }
 
 StageParts PartsOf(const nlohmann::json& p) {
-  return {ValueOrNone(p["R1"]), ValueOrNone(p["R2"]), ValueOrNone(p["R3"]),
-          ValueOrNone(p["R4"]), ValueOrNone(p["C1"]), ValueOrNone(p["C2"])};
+  return {ValueOrNone(p["r1"]), ValueOrNone(p["r2"]), ValueOrNone(p["r3"]),
+          ValueOrNone(p["r4"]), ValueOrNone(p["c1"]), ValueOrNone(p["c2"])};
 }
 
 StageForm FormOf(const nlohmann::json& json) {
