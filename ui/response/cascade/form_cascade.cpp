@@ -109,7 +109,7 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
       MakeButton("ButtonSaveDesign", QStringLiteral("設計を保存…"),
                  QStringLiteral("設計の条件と各段を JSON の設計ファイルで保存します"));
   ButtonOpenDesign = MakeButton("ButtonOpenDesign", QStringLiteral("設計を開く…"),
-                                QStringLiteral("設計ファイルの条件を読み込んで設計し直します"));
+                                QStringLiteral("設計ファイルの条件と各段の部品を読み込みます"));
   auto* buttons = new QGridLayout;
   buttons->addWidget(ButtonReset, 0, 0);
   buttons->addWidget(ButtonSaveNetlist, 0, 1);
