@@ -541,6 +541,66 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   ExpectNumber(j["spread"]["gain_at_fc_db"]["stddev"], engine.GainAtFcDb.StdDev, "gain spread");
 }
 
+// A design file saved by the window in version 1, with the second set of the part search put
+// into its third stage: --open gives the request and the stages, that set included, in the
+// table, the JSON, the curves and the netlist.
+TEST(CommandLineCascade, OpensASavedDesignWithItsStages) {
+  SetFloatingPointExceptionMask();
+  const std::string name = CORVANE_CLI_DESIGNS "/butterworth_lpf5_searched_v1.json";
+  const nlohmann::json saved = nlohmann::json::parse(ReadAll(name));
+  ASSERT_EQ(saved["version"], 1);
+  ASSERT_TRUE(saved["stages"][2]["from_search"].get<bool>());
+  const StageParts applied = PartsOf(saved["stages"][2]["parts"]);
+  // Not the parts the request designs: opening must not design them again.
+  CascadeSettings settings;
+  settings.Design.Prototype.Order = 5;
+  const CascadeDesign designed = DesignFromSettings(settings);
+  ASSERT_NE(designed.Stages[2].Parts.R1, applied.R1);
+  // Its result as the nodal closed form of a follower gives it: fo = 1 / (2π √(R1 R2 C1 C2)).
+  EXPECT_NEAR(
+      saved["stages"][2]["result"]["fo"].get<double>(),
+      1 / (2 * std::acos(-1.0) * std::sqrt(applied.R1 * applied.R2 * applied.C1 * applied.C2)),
+      1e-9 * 1e3);
+
+  const std::string open = "cascade --open '" + name + "'";
+  const ProgramRun json = RunProgram(open + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  const nlohmann::json answer = nlohmann::json::parse(json.out);
+  EXPECT_EQ(answer["order"], 5);
+  ASSERT_EQ(answer["stages"].size(), 3u);
+  ExpectParts(answer["stages"][2]["parts"], applied);
+  EXPECT_TRUE(answer["stages"][2]["from_search"].get<bool>());
+  for (std::size_t i = 0; i < 2; ++i)
+    ExpectParts(answer["stages"][i]["parts"], designed.Stages[i].Parts);
+
+  CascadeDesign restored = designed;
+  restored.Stages[2].Parts = applied;
+  const nlohmann::json& result = saved["stages"][2]["result"];
+  restored.Stages[2].Result = {result["fo"], result["q"], result["h"]};
+  const auto transfer =
+      CascadeTransferFromParts(FilterKind::LowPass, restored.Stages, OpAmpModel::Ideal());
+  ASSERT_TRUE(transfer.has_value());
+  const ProgramRun sweep = RunProgram(open + " --csv --from 100 --to 10k --points 7");
+  EXPECT_EQ(sweep.status, 0);
+  ExpectSameText(sweep.out,
+                 ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(100, 1e4, 7))));
+  const ProgramRun netlist = RunProgram(open + " --netlist");
+  EXPECT_EQ(netlist.status, 0);
+  const auto deck =
+      CascadeSpiceNetlist(FilterKind::LowPass, restored.Stages, OpAmpModel::Ideal(), 1e3);
+  ASSERT_TRUE(deck.has_value());
+  ExpectSameText(netlist.out, *deck);
+
+  const ProgramRun table = RunProgram(open);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_NE(
+      table.out.find("\n3   18.000k\u03A9     3.000k\u03A9   -           -           100.000nF     "
+                     "4.700nF\n"),
+      std::string::npos)
+      << table.out;
+}
+
 // The table states the stage order and lists every stage, first-order stage first.
 TEST(CommandLineCascade, TableStatesTheStageOrder) {
   const ProgramRun table = RunProgram("cascade --type lpf --response bessel --fc 1k --order 5");
