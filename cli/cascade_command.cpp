@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -113,6 +114,34 @@ struct DesignedCascade {
   CascadeDesign Design;
 };
 
+void WriteStageWarnings(const CascadeDesign& design, const CommandStreams& io) {
+  for (std::size_t i = 0; i < design.Stages.size(); ++i) {
+    for (const ProblemId warning : design.Stages[i].Warnings) {
+      io.Err << "corvane-cli: 段 " << i + 1 << ": " << ProblemText(warning) << '\n';
+    }
+  }
+}
+
+// The request and stages of a design file, read as the window reads it; reports why the file is
+// refused instead.
+std::optional<DesignedCascade> Opened(const std::string& name, const CommandStreams& io) {
+  std::ifstream file(name, std::ios::binary);
+  std::string text(kMostCascadeFileBytes + 1, '\0');
+  if (file) file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!file && !file.eof()) {
+    InputError(io, "ファイルを読めません: " + name);
+    return std::nullopt;
+  }
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  const CascadeFileRead read = ReadCascadeDesignFile(text);
+  if (read.Problem) {
+    InputError(io, CascadeFileProblemText(read) + ": " + name);
+    return std::nullopt;
+  }
+  WriteStageWarnings(read.Design, io);
+  return DesignedCascade{read.Settings, read.Design};
+}
+
 // Reads and designs; reports what is wrong and gives the exit status instead.
 std::optional<DesignedCascade> Designed(const CascadeDesignOptions& o, const CommandStreams& io,
                                         int& status) {
@@ -124,11 +153,7 @@ std::optional<DesignedCascade> Designed(const CascadeDesignOptions& o, const Com
     status = ReportCascadeProblem(io, design);
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < design.Stages.size(); ++i) {
-    for (const ProblemId warning : design.Stages[i].Warnings) {
-      io.Err << "corvane-cli: 段 " << i + 1 << ": " << ProblemText(warning) << '\n';
-    }
-  }
+  WriteStageWarnings(design, io);
   status = kExitResult;
   return DesignedCascade{*settings, design};
 }
@@ -238,7 +263,12 @@ int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
     return InputError(io, "--json, --csv, --step, --netlist はどれか一つだけ指定してください");
   }
   int status = kExitUsage;
-  const auto cascade = Designed(o.Design, io, status);
+  std::optional<DesignedCascade> cascade;
+  if (!o.Open.empty()) {
+    cascade = Opened(o.Open, io);
+  } else {
+    cascade = Designed(o.Design, io, status);
+  }
   if (!cascade) return status;
   const CascadeSettings& s = cascade->Settings;
   const CascadeDesign& design = cascade->Design;

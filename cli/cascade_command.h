@@ -28,6 +28,7 @@ struct CascadeDesignOptions {
 
 struct CascadeOptions {
   CascadeDesignOptions Design;
+  std::string Open;  // a design file instead of the request's options
   bool Json = false;
   bool Csv = false;
   bool Step = false;

@@ -161,6 +161,23 @@ void AddSensitivityOptions(CLI::App& command, SensitivityOptions& o) {
 
 void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
   AddCascadeDesignOptions(command, o.Design);
+  // A design file holds the whole request: the request's options are then neither needed nor
+  // taken.
+  CLI::Option* open = command.add_option(
+      "--open", o.Open, "設計ファイル (ウィンドウの設計を保存… や --json の出力) を読み込みます");
+  for (const char* name :
+       {"--type", "--response", "--fc", "--order", "--stop", "--atten", "--ripple", "--cutoff",
+        "--h", "--z", "--er", "--ec", "--equal", "--best", "--gbw"}) {
+    CLI::Option* option = command.get_option(name);
+    option->required(false);
+    open->excludes(option);
+  }
+  command.parse_complete_callback([&command, open] {
+    if (open->count() > 0) return;
+    for (const char* name : {"--type", "--response", "--fc"}) {
+      if (command.get_option(name)->count() == 0) throw CLI::RequiredError(name);
+    }
+  });
   AddJsonFlag(command, o.Json);
   command.add_flag("--csv", o.Csv, "全体の周波数特性を CSV で出力します (response と同じ列)");
   command.add_flag("--step", o.Step, "全体のステップ応答を CSV で出力します (time_s,output)");

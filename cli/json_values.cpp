@@ -1,24 +1,5 @@
 #include "cli/json_values.h"
 
-Json PartsJson(const StageParts& p) {
-  Json parts = Json::object();
-  parts["R1"] = JsonNumber(p.R1);
-  parts["R2"] = JsonNumber(p.R2);
-  parts["R3"] = JsonNumber(p.R3);
-  parts["R4"] = JsonNumber(p.R4);
-  parts["C1"] = JsonNumber(p.C1);
-  parts["C2"] = JsonNumber(p.C2);
-  return parts;
-}
-
-Json TransferJson(const TransferParameters& t) {
-  Json result = Json::object();
-  result["fo"] = JsonNumber(t.Fo);
-  result["q"] = JsonNumber(t.Q);
-  result["h"] = JsonNumber(t.H);
-  return result;
-}
-
 Json SpreadJson(const SpreadFigures& f) {
   Json json = Json::object();
   json["mean"] = JsonNumber(f.Mean);

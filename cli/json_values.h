@@ -7,14 +7,8 @@
 #include "engine/stage/filter_types.h"
 #include "engine/tolerance/tolerance_spread.h"
 
-// JSON pieces of the command line's answers (Json, JsonNumber, KindName, FormName:
-// engine/files/json_text.h).
-
-// {"R1":…,"R2":…,"R3":…,"R4":…,"C1":…,"C2":…}; a missing part is null.
-Json PartsJson(const StageParts& parts);
-
-// {"fo":…,"q":…,"h":…}
-Json TransferJson(const TransferParameters& t);
+// JSON pieces of the command line's answers (Json, JsonNumber, PartsJson, TransferJson, KindName,
+// FormName: engine/files/json_text.h).
 
 // {"mean":…,"stddev":…,"min":…,"max":…,"p0_5":…,"p99_5":…} of a Monte Carlo run.
 Json SpreadJson(const SpreadFigures& figures);

@@ -30,6 +30,10 @@ std::string Translated(const CLI::Error& error) {
     }
     return Before(text, " is required") + " を指定してください";
   }
+  if (name == "ExcludesError") {
+    return Before(text, " excludes ") + " と " + After(text, " excludes ") +
+           " は一緒に指定できません";
+  }
   if (name == "ArgumentMismatch") {
     const std::string option = text.find(':') != std::string::npos
                                    ? Before(text, ":")

@@ -1,35 +1,22 @@
 #include "engine/files/cascade_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <set>
+#include <vector>
 
+#include "engine/calculator/stage_analysis.h"
 #include "engine/files/json_text.h"
 #include "engine/filter/cascade_figures.h"
 #include "engine/filter/cascade_gbw.h"
 #include "engine/filter/cascade_problem_text.h"
 #include "engine/filter/cascade_transfer.h"
+#include "engine/stage/first_order_stage.h"
 
 namespace {
-
-Json PartsJson(const StageParts& p) {
-  Json parts = Json::object();
-  parts["r1"] = JsonNumber(p.R1);
-  parts["r2"] = JsonNumber(p.R2);
-  parts["r3"] = JsonNumber(p.R3);
-  parts["r4"] = JsonNumber(p.R4);
-  parts["c1"] = JsonNumber(p.C1);
-  parts["c2"] = JsonNumber(p.C2);
-  return parts;
-}
-
-Json TransferJson(const TransferParameters& t) {
-  Json json = Json::object();
-  json["fo"] = JsonNumber(t.Fo);
-  json["q"] = JsonNumber(t.Q);
-  json["h"] = JsonNumber(t.H);
-  return json;
-}
 
 Json RequestJson(const CascadeSettings& s) {
   const CascadeRequest& r = s.Design;
@@ -106,6 +93,10 @@ Json CascadeJson(const CascadeSettings& s, const CascadeDesign& design) {
   return json;
 }
 
+// Reading goes through nlohmann's own object, a sorted map, so that a file of many keys is not
+// read in quadratic time as the writer's insertion-ordered one would be.
+using FileJson = nlohmann::json;
+
 // Reading: each field of the file, remembering the first key that is missing or of the wrong
 // kind.
 class FileFields {
@@ -117,8 +108,8 @@ class FileFields {
     if (bad_.empty()) bad_ = key;
   }
 
-  std::string Text(const Json& object, const char* key) {
-    const Json* v = Find(object, key);
+  std::string Text(const FileJson& object, const char* key) {
+    const FileJson* v = Find(object, key);
     if (v == nullptr || !v->is_string()) {
       Fail(key);
       return {};
@@ -127,8 +118,8 @@ class FileFields {
   }
 
   // Any number; NaN for null where `nullable`.
-  double Number(const Json& object, const char* key, bool nullable = false) {
-    const Json* v = Find(object, key);
+  double Number(const FileJson& object, const char* key, bool nullable = false) {
+    const FileJson* v = Find(object, key);
     if (v != nullptr && v->is_null() && nullable) return kNoValue;
     if (v == nullptr || !v->is_number()) {
       Fail(key);
@@ -139,9 +130,9 @@ class FileFields {
 
   // A whole number brought into [lowest, highest], so that a value beyond them stays as far out
   // of the engine's range as it was.
-  std::int32_t Whole(const Json& object, const char* key, std::int32_t lowest,
+  std::int32_t Whole(const FileJson& object, const char* key, std::int32_t lowest,
                      std::int32_t highest) {
-    const Json* v = Find(object, key);
+    const FileJson* v = Find(object, key);
     if (v == nullptr || !v->is_number_integer()) {
       Fail(key);
       return lowest;
@@ -157,8 +148,8 @@ class FileFields {
     return static_cast<std::int32_t>(value);
   }
 
-  bool Flag(const Json& object, const char* key) {
-    const Json* v = Find(object, key);
+  bool Flag(const FileJson& object, const char* key) {
+    const FileJson* v = Find(object, key);
     if (v == nullptr || !v->is_boolean()) {
       Fail(key);
       return false;
@@ -166,8 +157,8 @@ class FileFields {
     return v->get<bool>();
   }
 
-  const Json& Object(const Json& object, const char* key) {
-    const Json* v = Find(object, key);
+  const FileJson& Object(const FileJson& object, const char* key) {
+    const FileJson* v = Find(object, key);
     if (v == nullptr || !v->is_object()) {
       Fail(key);
       return empty_;
@@ -176,7 +167,7 @@ class FileFields {
   }
 
  private:
-  const Json* Find(const Json& object, const char* key) {
+  const FileJson* Find(const FileJson& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end()) {
       Fail(key);
@@ -185,12 +176,12 @@ class FileFields {
     return &*it;
   }
 
-  const Json empty_ = Json::object();
+  const FileJson empty_ = FileJson::object();
   std::string bad_;
 };
 
 // The request of a parsed design file; the first bad key in `read.Key`.
-void ReadSettings(const Json& json, CascadeFileRead& read) {
+void ReadSettings(const FileJson& json, CascadeFileRead& read) {
   FileFields fields;
   CascadeSettings& s = read.Settings;
   CascadeRequest& r = s.Design;
@@ -219,7 +210,7 @@ void ReadSettings(const Json& json, CascadeFileRead& read) {
     // Every other response has one convention.
     fields.Fail("cutoff");
   }
-  const Json& request = fields.Object(json, "request");
+  const FileJson& request = fields.Object(json, "request");
   r.H = fields.Number(request, "h");
   r.ReferenceZ = fields.Number(request, "z");
   // Beyond int32 a series number is no series either.
@@ -239,6 +230,133 @@ void ReadSettings(const Json& json, CascadeFileRead& read) {
     read.Problem = CascadeFileProblem::InvalidValue;
     read.Key = fields.BadKey();
   }
+}
+
+// A stage as the file stores it.
+struct StoredStage {
+  int Order = 0;
+  std::string Form;
+  bool FromSearch = false;
+  TransferParameters Target;
+  StageParts Parts;
+  TransferParameters Result;
+};
+
+TransferParameters StoredTransfer(FileFields& fields, const FileJson& stage, const char* key) {
+  const FileJson& json = fields.Object(stage, key);
+  return {fields.Number(json, "fo", true), fields.Number(json, "q", true),
+          fields.Number(json, "h", true)};
+}
+
+// The stored stages; nothing (the first bad key in `read.Key`) when one is not of that shape.
+std::optional<std::vector<StoredStage>> ReadStages(const FileJson& json, CascadeFileRead& read) {
+  FileFields fields;
+  const auto at = json.find("stages");
+  if (at == json.end() || !at->is_array()) fields.Fail("stages");
+  std::vector<StoredStage> stages;
+  if (fields.Ok()) {
+    for (const FileJson& item : *at) {
+      if (!item.is_object()) {
+        fields.Fail("stages");
+        break;
+      }
+      StoredStage stage;
+      stage.Order = fields.Whole(item, "order", 0, 3);
+      stage.Form = fields.Text(item, "form");
+      stage.FromSearch = fields.Flag(item, "from_search");
+      stage.Target = StoredTransfer(fields, item, "target");
+      const FileJson& parts = fields.Object(item, "parts");
+      stage.Parts = {fields.Number(parts, "r1", true), fields.Number(parts, "r2", true),
+                     fields.Number(parts, "r3", true), fields.Number(parts, "r4", true),
+                     fields.Number(parts, "c1", true), fields.Number(parts, "c2", true)};
+      stage.Result = StoredTransfer(fields, item, "result");
+      stages.push_back(stage);
+    }
+  }
+  if (!fields.Ok()) {
+    read.Problem = CascadeFileProblem::InvalidValue;
+    read.Key = fields.BadKey();
+    return std::nullopt;
+  }
+  return stages;
+}
+
+// Equal within 1e-9 of the larger, or both NaN (a value the stage does not have).
+bool Agrees(double stored, double value) {
+  if (std::isnan(stored) || std::isnan(value)) return std::isnan(stored) && std::isnan(value);
+  return std::abs(stored - value) <= 1e-9 * std::max(std::abs(stored), std::abs(value));
+}
+
+bool Agrees(const TransferParameters& stored, const TransferParameters& value) {
+  return Agrees(stored.Fo, value.Fo) && Agrees(stored.Q, value.Q) && Agrees(stored.H, value.H);
+}
+
+// What the parts give in the stage's topology, or nothing.
+std::optional<TransferParameters> Analysed(FilterKind kind, const CascadeStage& stage,
+                                           const StageParts& parts) {
+  if (stage.Order == 1) return AnalyseFirstOrderStage(stage.Form, parts);
+  const AnalysisOutcome outcome = AnalyseStage(kind, stage.Form, parts);
+  if (!outcome.Valid) return std::nullopt;
+  return outcome.Result;
+}
+
+// Whether the stored stage is the design's section: its order, its form and its target.
+bool SameSection(const StoredStage& stored, const CascadeStage& stage) {
+  return stored.Order == stage.Order && stored.Form == FormName(stage.Form) &&
+         Agrees(stored.Target.Fo, stage.Target.Fo) && Agrees(stored.Target.Q, stage.Target.Q);
+}
+
+// Puts the stored parts into the design's stages when every stage is the design's section and
+// its parts give its result.
+void RestoreStages(const std::vector<StoredStage>& stored, CascadeFileRead& read) {
+  std::vector<CascadeStage>& stages = read.Design.Stages;
+  for (std::size_t i = 0; i < std::max(stored.size(), stages.size()); ++i) {
+    if (i < stored.size() && i < stages.size() && SameSection(stored[i], stages[i])) continue;
+    read.Problem = CascadeFileProblem::StagesDiffer;
+    read.Stage = static_cast<int>(i);
+    return;
+  }
+  const FilterKind kind = read.Settings.Design.Kind;
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const auto result = Analysed(kind, stages[i], stored[i].Parts);
+    if (!result || !Agrees(stored[i].Result, *result)) {
+      read.Problem = CascadeFileProblem::PartsDiffer;
+      read.Stage = static_cast<int>(i);
+      return;
+    }
+  }
+  // What was saved, to the last bit.
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    stages[i].Parts = stored[i].Parts;
+    stages[i].Result = stored[i].Result;
+    stages[i].FromSearch = stored[i].FromSearch;
+  }
+}
+
+// Parses the text in one pass, noting the first key that an object names twice.
+FileJson ParseFile(std::string_view text, std::string& duplicate) {
+  std::vector<std::set<std::string, std::less<>>> open;
+  const FileJson::parser_callback_t noteKeys = [&](int /*depth*/, FileJson::parse_event_t event,
+                                                   FileJson& parsed) {
+    switch (event) {
+      case FileJson::parse_event_t::object_start:
+        open.emplace_back();
+        break;
+      case FileJson::parse_event_t::key:
+        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second &&
+            duplicate.empty()) {
+          duplicate = parsed.get<std::string>();
+        }
+        break;
+      case FileJson::parse_event_t::object_end:
+        if (!open.empty()) open.pop_back();
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  return FileJson::parse(text.begin(), text.end(), noteKeys, false);
 }
 
 }  // namespace
@@ -262,30 +380,43 @@ CascadeFileRead ReadCascadeDesignFile(std::string_view text) {
     read.Problem = CascadeFileProblem::TooLarge;
     return read;
   }
-  const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+  std::string duplicate;
+  const FileJson json = ParseFile(text, duplicate);
   if (json.is_discarded() || !json.is_object()) {
     read.Problem = CascadeFileProblem::Malformed;
     return read;
   }
-  const auto format = json.find("format");
-  if (format == json.end() || *format != kCascadeFileFormat) {
-    read.Problem = CascadeFileProblem::NotADesign;
+  if (!duplicate.empty()) {
+    read.Problem = CascadeFileProblem::DuplicateKey;
+    read.Key = duplicate;
     return read;
   }
+  const auto format = json.find("format");
   const auto version = json.find("version");
-  if (version == json.end() || !version->is_number_integer() || *version != kCascadeFileVersion) {
-    read.Problem = CascadeFileProblem::WrongVersion;
-    return read;
+  // Without both, the object is the answer of `cascade --json`: the file of this version.
+  if (format != json.end() || version != json.end()) {
+    if (format == json.end() || *format != kCascadeFileFormat) {
+      read.Problem = CascadeFileProblem::NotADesign;
+      return read;
+    }
+    if (version == json.end() || !version->is_number_integer() || *version != kCascadeFileVersion) {
+      read.Problem = CascadeFileProblem::WrongVersion;
+      return read;
+    }
   }
   ReadSettings(json, read);
   if (read.Problem) return read;
-  const int stored = read.Settings.Design.Prototype.Order;
+  const auto stored = ReadStages(json, read);
+  if (!stored) return read;
+  const int order = read.Settings.Design.Prototype.Order;
   read.Design = DesignFromSettings(read.Settings);
   if (read.Design.Problem) {
     read.Problem = CascadeFileProblem::NoDesign;
-  } else if (read.Settings.Design.Prototype.Order != stored) {
+  } else if (read.Settings.Design.Prototype.Order != order) {
     read.Problem = CascadeFileProblem::InvalidValue;
     read.Key = "order";
+  } else {
+    RestoreStages(*stored, read);
   }
   return read;
 }
@@ -294,9 +425,11 @@ std::string CascadeFileProblemText(const CascadeFileRead& read) {
   if (!read.Problem) return "";
   switch (*read.Problem) {
     case CascadeFileProblem::TooLarge:
-      return "ファイルが大き過ぎます (1 MiB まで)";
+      return "ファイルが大き過ぎます (64 KiB まで)";
     case CascadeFileProblem::Malformed:
       return "JSON として読めないファイルです";
+    case CascadeFileProblem::DuplicateKey:
+      return "設計ファイルに同じキー \"" + read.Key + "\" が二度あります";
     case CascadeFileProblem::NotADesign:
       return "多段フィルタの設計ファイルではありません";
     case CascadeFileProblem::WrongVersion:
@@ -305,6 +438,12 @@ std::string CascadeFileProblemText(const CascadeFileRead& read) {
       return "設計ファイルの \"" + read.Key + "\" の値が正しくありません";
     case CascadeFileProblem::NoDesign:
       return read.Design.Problem ? CascadeProblemText(*read.Design.Problem) : "計算できません";
+    case CascadeFileProblem::StagesDiffer:
+      return "設計ファイルの段 " + std::to_string(read.Stage + 1) +
+             " が条件から設計される段と合いません";
+    case CascadeFileProblem::PartsDiffer:
+      return "設計ファイルの段 " + std::to_string(read.Stage + 1) +
+             " の部品が保存された結果 (fo, Q, H) になりません";
   }
   return "計算できません";
 }

@@ -24,7 +24,7 @@
 inline constexpr std::string_view kCascadeFileFormat = "corvane-cascade";
 inline constexpr int kCascadeFileVersion = 1;
 // Larger files are refused before they are parsed.
-inline constexpr std::size_t kMostCascadeFileBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMostCascadeFileBytes = std::size_t{64} << 10;
 
 // The object on one line, without a line end. `design` is the settings' design without a
 // problem.
@@ -36,22 +36,32 @@ std::string CascadeDesignFileText(const CascadeSettings& settings, const Cascade
 enum class CascadeFileProblem {
   TooLarge,      // over kMostCascadeFileBytes
   Malformed,     // not JSON, or not a JSON object
-  NotADesign,    // no "format" naming a cascade design
+  DuplicateKey,  // an object names a key twice (Key names it)
+  NotADesign,    // a "format" that names no cascade design
   WrongVersion,  // a version this program does not read
   InvalidValue,  // a key missing or of the wrong kind (Key names it)
   NoDesign,      // the request it holds designs no cascade (Design.Problem says why)
+  StagesDiffer,  // the stages are not the sections of the request (Stage says where)
+  PartsDiffer,   // a stage's parts do not give its result (Stage says which)
 };
 
 struct CascadeFileRead {
   std::optional<CascadeFileProblem> Problem;
-  std::string Key;           // with InvalidValue
-  CascadeSettings Settings;  // the request, to design again
-  CascadeDesign Design;      // the settings designed again (its problem with NoDesign)
+  std::string Key;           // with DuplicateKey and InvalidValue
+  int Stage = -1;            // with StagesDiffer and PartsDiffer: first stage 0
+  CascadeSettings Settings;  // the request
+  CascadeDesign Design;      // the request's design with the stored parts in its stages (its
+                             // problem with NoDesign)
 };
 
-// Reads a design file's text (UTF-8) and designs it again from the request it holds; the
-// stages stored in it are not read. A file whose order differs from the one its stop band gives
-// is refused ("order").
+// Reads a design file's text (UTF-8), designs the request it holds once and puts the stored
+// parts into its stages: a set taken from the part search comes back as it was saved. Refused:
+// a file whose order differs from the one its stop band gives ("order"); stages that are not the
+// request's sections in count, order, form and target fo and Q; parts whose analysis with the
+// request's kind and the stage's form is not the stored result (each of fo, Q and H within 1e-9
+// relative). An object without "format" and "version" is read as the answer of `corvane-cli
+// cascade --json`, which is the file without them. One pass over the text, in time linear in
+// its length.
 CascadeFileRead ReadCascadeDesignFile(std::string_view text);
 
 // Why a file is refused, in the words the window and corvane-cli show (UTF-8).

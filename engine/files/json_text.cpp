@@ -56,6 +56,25 @@ std::string JsonText(const Json& json) {
   return out;
 }
 
+Json PartsJson(const StageParts& p) {
+  Json parts = Json::object();
+  parts["r1"] = JsonNumber(p.R1);
+  parts["r2"] = JsonNumber(p.R2);
+  parts["r3"] = JsonNumber(p.R3);
+  parts["r4"] = JsonNumber(p.R4);
+  parts["c1"] = JsonNumber(p.C1);
+  parts["c2"] = JsonNumber(p.C2);
+  return parts;
+}
+
+Json TransferJson(const TransferParameters& t) {
+  Json json = Json::object();
+  json["fo"] = JsonNumber(t.Fo);
+  json["q"] = JsonNumber(t.Q);
+  json["h"] = JsonNumber(t.H);
+  return json;
+}
+
 std::string_view KindName(FilterKind kind) { return kind == FilterKind::LowPass ? "lpf" : "hpf"; }
 
 std::string_view FormName(StageForm form) {

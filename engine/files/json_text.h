@@ -16,6 +16,13 @@ Json JsonNumber(double value);
 // The JSON text on one line, without a line end.
 std::string JsonText(const Json& json);
 
+// A stage's parts by the names every answer and file gives them:
+// {"r1":…,"r2":…,"r3":…,"r4":…,"c1":…,"c2":…}; a missing part is null.
+Json PartsJson(const StageParts& parts);
+
+// {"fo":…,"q":…,"h":…}
+Json TransferJson(const TransferParameters& t);
+
 // The words the answers use: "lpf" or "hpf"; "follower", "gain" or "equal".
 std::string_view KindName(FilterKind kind);
 std::string_view FormName(StageForm form);

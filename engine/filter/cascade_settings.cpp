@@ -30,13 +30,13 @@ std::optional<CascadeProblem> ApplyStopBandOrder(CascadeSettings& s) {
   return std::nullopt;
 }
 
-CascadeDesign DesignFromSettings(CascadeSettings& s) {
+CascadeDesign DesignFromSettings(CascadeSettings& s, const std::atomic<bool>* stop) {
   if (const auto problem = ApplyStopBandOrder(s)) {
     CascadeDesign out;
     out.Problem = problem;
     return out;
   }
-  return DesignCascade(s.Design);
+  return DesignCascade(s.Design, stop);
 }
 
 OpAmpModel CascadeOpAmp(const CascadeSettings& s) {

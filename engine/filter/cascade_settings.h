@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -24,8 +25,9 @@ bool HasStopBand(const CascadeSettings& settings);
 // and writes it into the request; without one nothing is done.
 std::optional<CascadeProblem> ApplyStopBandOrder(CascadeSettings& settings);
 
-// ApplyStopBandOrder, then DesignCascade.
-CascadeDesign DesignFromSettings(CascadeSettings& settings);
+// ApplyStopBandOrder, then DesignCascade (which `stop` can end early).
+CascadeDesign DesignFromSettings(CascadeSettings& settings,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // The op-amp of every stage: ideal without a GBW, else single-pole.
 OpAmpModel CascadeOpAmp(const CascadeSettings& settings);

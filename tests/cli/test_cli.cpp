@@ -198,12 +198,12 @@ void ExpectNumber(const nlohmann::json& json, double expected, const char* what)
 }
 
 void ExpectParts(const nlohmann::json& json, const StageParts& p) {
-  ExpectNumber(json["R1"], p.R1, "R1");
-  ExpectNumber(json["R2"], p.R2, "R2");
-  ExpectNumber(json["R3"], p.R3, "R3");
-  ExpectNumber(json["R4"], p.R4, "R4");
-  ExpectNumber(json["C1"], p.C1, "C1");
-  ExpectNumber(json["C2"], p.C2, "C2");
+  ExpectNumber(json["r1"], p.R1, "R1");
+  ExpectNumber(json["r2"], p.R2, "R2");
+  ExpectNumber(json["r3"], p.R3, "R3");
+  ExpectNumber(json["r4"], p.R4, "R4");
+  ExpectNumber(json["c1"], p.C1, "C1");
+  ExpectNumber(json["c2"], p.C2, "C2");
 }
 
 void ExpectResult(const nlohmann::json& json, const TransferParameters& t) {
@@ -239,8 +239,8 @@ void ExpectEngineDesign(const nlohmann::json& json) {
 double ValueOrNone(const nlohmann::json& v) { return v.is_null() ? kNoValue : v.get<double>(); }
 
 StageParts PartsOf(const nlohmann::json& p) {
-  return {ValueOrNone(p["R1"]), ValueOrNone(p["R2"]), ValueOrNone(p["R3"]),
-          ValueOrNone(p["R4"]), ValueOrNone(p["C1"]), ValueOrNone(p["C2"])};
+  return {ValueOrNone(p["r1"]), ValueOrNone(p["r2"]), ValueOrNone(p["r3"]),
+          ValueOrNone(p["r4"]), ValueOrNone(p["c1"]), ValueOrNone(p["c2"])};
 }
 
 StageForm FormOf(const nlohmann::json& json) {
@@ -540,6 +540,66 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   ExpectNumber(j["spread"]["f3db_hz"]["mean"], engine.ThreeDbHz.Mean, "-3 dB mean");
   ExpectNumber(j["spread"]["f3db_hz"]["p99_5"], engine.ThreeDbHz.High, "-3 dB 99.5 %");
   ExpectNumber(j["spread"]["gain_at_fc_db"]["stddev"], engine.GainAtFcDb.StdDev, "gain spread");
+}
+
+// A design file saved by the window in version 1, with the second set of the part search put
+// into its third stage: --open gives the request and the stages, that set included, in the
+// table, the JSON, the curves and the netlist.
+TEST(CommandLineCascade, OpensASavedDesignWithItsStages) {
+  SetFloatingPointExceptionMask();
+  const std::string name = CORVANE_CLI_DESIGNS "/butterworth_lpf5_searched_v1.json";
+  const nlohmann::json saved = nlohmann::json::parse(ReadAll(name));
+  ASSERT_EQ(saved["version"], 1);
+  ASSERT_TRUE(saved["stages"][2]["from_search"].get<bool>());
+  const StageParts applied = PartsOf(saved["stages"][2]["parts"]);
+  // Not the parts the request designs: opening must not design them again.
+  CascadeSettings settings;
+  settings.Design.Prototype.Order = 5;
+  const CascadeDesign designed = DesignFromSettings(settings);
+  ASSERT_NE(designed.Stages[2].Parts.R1, applied.R1);
+  // Its result as the nodal closed form of a follower gives it: fo = 1 / (2π √(R1 R2 C1 C2)).
+  EXPECT_NEAR(
+      saved["stages"][2]["result"]["fo"].get<double>(),
+      1 / (2 * std::acos(-1.0) * std::sqrt(applied.R1 * applied.R2 * applied.C1 * applied.C2)),
+      1e-9 * 1e3);
+
+  const std::string open = "cascade --open '" + name + "'";
+  const ProgramRun json = RunProgram(open + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  const nlohmann::json answer = nlohmann::json::parse(json.out);
+  EXPECT_EQ(answer["order"], 5);
+  ASSERT_EQ(answer["stages"].size(), 3u);
+  ExpectParts(answer["stages"][2]["parts"], applied);
+  EXPECT_TRUE(answer["stages"][2]["from_search"].get<bool>());
+  for (std::size_t i = 0; i < 2; ++i)
+    ExpectParts(answer["stages"][i]["parts"], designed.Stages[i].Parts);
+
+  CascadeDesign restored = designed;
+  restored.Stages[2].Parts = applied;
+  const nlohmann::json& result = saved["stages"][2]["result"];
+  restored.Stages[2].Result = {result["fo"], result["q"], result["h"]};
+  const auto transfer =
+      CascadeTransferFromParts(FilterKind::LowPass, restored.Stages, OpAmpModel::Ideal());
+  ASSERT_TRUE(transfer.has_value());
+  const ProgramRun sweep = RunProgram(open + " --csv --from 100 --to 10k --points 7");
+  EXPECT_EQ(sweep.status, 0);
+  ExpectSameText(sweep.out,
+                 ResponseCsv(SweepCascade(*transfer, LogSpacedFrequencies(100, 1e4, 7))));
+  const ProgramRun netlist = RunProgram(open + " --netlist");
+  EXPECT_EQ(netlist.status, 0);
+  const auto deck =
+      CascadeSpiceNetlist(FilterKind::LowPass, restored.Stages, OpAmpModel::Ideal(), 1e3);
+  ASSERT_TRUE(deck.has_value());
+  ExpectSameText(netlist.out, *deck);
+
+  const ProgramRun table = RunProgram(open);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_NE(
+      table.out.find("\n3   18.000k\u03A9     3.000k\u03A9   -           -           100.000nF     "
+                     "4.700nF\n"),
+      std::string::npos)
+      << table.out;
 }
 
 // The table states the stage order and lists every stage, first-order stage first.

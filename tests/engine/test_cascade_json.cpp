@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/aids/part_search.h"
 #include "engine/files/cascade_json.h"
 #include "engine/filter/cascade_problem_text.h"
 #include "engine/numeric/fp_exceptions.h"
 
 // The cascade's JSON and its design files: what is written reads back as the same request and
-// designs the same stages; every kind of bad file is refused with its reason.
+// the same stages, a set from the part search included; every kind of bad file is refused with
+// its reason.
 
 namespace {
 
@@ -173,6 +175,7 @@ TEST_F(CascadeJson, RefusesBadFilesWithTheirReason) {
     CascadeFileProblem problem;
     const char* key = "";  // with InvalidValue
     std::optional<CascadeProblem> designProblem = std::nullopt;
+    int stage = -1;  // with StagesDiffer and PartsDiffer
   };
   using P = CascadeFileProblem;
   using D = CascadeProblem;
@@ -209,6 +212,22 @@ TEST_F(CascadeJson, RefusesBadFilesWithTheirReason) {
       {"/request/eseries_r", "7", P::NoDesign, "", D::SeriesInvalid},
       {"/request/eseries_c", "-12", P::NoDesign, "", D::SeriesInvalid},
       {"/request/eseries_c", "18446744073709551615", P::NoDesign, "", D::SeriesInvalid},
+      // Stages of another shape.
+      {"/stages", "{}", P::InvalidValue, "stages"},
+      {"/stages/1", "7", P::InvalidValue, "stages"},
+      {"/stages/0/parts/r1", "\"10k\"", P::InvalidValue, "r1"},
+      {"/stages/1/result", "[]", P::InvalidValue, "result"},
+      {"/stages/0/from_search", "null", P::InvalidValue, "from_search"},
+      // Stages that are not the request's sections: count, order, form, target.
+      {"/stages", "[]", P::StagesDiffer, "", std::nullopt, 0},
+      {"/stages/1/order", "1", P::StagesDiffer, "", std::nullopt, 1},
+      {"/stages/0/form", "\"gain\"", P::StagesDiffer, "", std::nullopt, 0},
+      {"/stages/1/target/q", "0.5411961001461969", P::StagesDiffer, "", std::nullopt, 1},
+      {"/stages/0/target/fo", "1000.001", P::StagesDiffer, "", std::nullopt, 0},
+      // Parts that do not give the stored result.
+      {"/stages/0/parts/r1", "12000", P::PartsDiffer, "", std::nullopt, 0},
+      {"/stages/1/parts/c2", "-1e-8", P::PartsDiffer, "", std::nullopt, 1},
+      {"/stages/1/result/h", "1.0001", P::PartsDiffer, "", std::nullopt, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pointer) + " = " + (c.value != nullptr ? c.value : "(removed)"));
@@ -226,8 +245,111 @@ TEST_F(CascadeJson, RefusesBadFilesWithTheirReason) {
     EXPECT_EQ(*read.Problem, c.problem);
     EXPECT_EQ(read.Key, c.key);
     EXPECT_EQ(read.Design.Problem, c.designProblem);
+    EXPECT_EQ(read.Stage, c.stage);
     EXPECT_FALSE(CascadeFileProblemText(read).empty());
   }
+  // One stage more than the request has.
+  nlohmann::json longer = good;
+  longer["stages"].push_back(good["stages"][1]);
+  const CascadeFileRead read = ReadCascadeDesignFile(longer.dump());
+  EXPECT_EQ(read.Problem, CascadeFileProblem::StagesDiffer);
+  EXPECT_EQ(read.Stage, 2);
+  EXPECT_EQ(CascadeFileProblemText(read), "設計ファイルの段 3 が条件から設計される段と合いません");
+}
+
+// A set from the part search put into a stage comes back as it was saved, and the result its
+// parts give within 1e-9 is taken for the stored one; a result further off is refused.
+TEST_F(CascadeJson, ReadsBackAStageSetFromThePartSearch) {
+  CascadeSettings settings = Settings(FilterKind::LowPass, CascadeResponse::Butterworth, 5);
+  CascadeDesign design = DesignFromSettings(settings);
+  ASSERT_EQ(design.Stages.size(), 3u);
+  CascadeStage& stage = design.Stages[2];
+  PartSearchRequest search;
+  search.Form = stage.Form;
+  search.Fo = stage.Target.Fo;
+  search.Q = stage.Target.Q;
+  const std::vector<PartSet> sets = SearchPartSets(search).Sets;
+  ASSERT_GT(sets.size(), 2u);
+  const StageParts applied = sets[2].Parts;
+  ASSERT_NE(applied.R1, stage.Parts.R1);
+  stage.Parts = applied;
+  stage.Result = sets[2].Result;
+  stage.FromSearch = true;
+  // fo of a Sallen-Key stage whatever its form: 1 / (2π √(R1 R2 C1 C2)).
+  const double fo =
+      1 / (2 * std::acos(-1.0) * std::sqrt(applied.R1 * applied.R2 * applied.C1 * applied.C2));
+  const nlohmann::json file = nlohmann::json::parse(CascadeDesignFileText(settings, design));
+  EXPECT_NEAR(file["stages"][2]["result"]["fo"].get<double>(), fo, 1e-12 * fo);
+
+  // The answer of `cascade --json` is the file without "format" and "version": it reads too.
+  nlohmann::json answer = file;
+  answer.erase("format");
+  answer.erase("version");
+  for (const nlohmann::json& text : {file, answer}) {
+    const CascadeFileRead read = ReadCascadeDesignFile(text.dump());
+    ASSERT_FALSE(read.Problem.has_value()) << CascadeFileProblemText(read);
+    ASSERT_EQ(read.Design.Stages.size(), 3u);
+    const CascadeStage& back = read.Design.Stages[2];
+    EXPECT_TRUE(back.FromSearch);
+    EXPECT_FALSE(read.Design.Stages[1].FromSearch);
+    for (const auto part : {&StageParts::R1, &StageParts::R2, &StageParts::R3, &StageParts::R4,
+                            &StageParts::C1, &StageParts::C2}) {
+      EXPECT_TRUE(SameNumber(back.Parts.*part, applied.*part));
+    }
+    EXPECT_NEAR(back.Result.Fo, fo, 1e-12 * fo);
+  }
+
+  struct Case {
+    double scale;  // of the stored fo
+    bool taken;
+  };
+  for (const Case c : {Case{1 + 1e-12, true}, Case{1 - 5e-10, true}, Case{1 + 1e-8, false}}) {
+    SCOPED_TRACE(c.scale);
+    nlohmann::json changed = file;
+    changed["stages"][2]["result"]["fo"] =
+        file["stages"][2]["result"]["fo"].get<double>() * c.scale;
+    const CascadeFileRead read = ReadCascadeDesignFile(changed.dump());
+    EXPECT_EQ(!read.Problem.has_value(), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(read.Problem, CascadeFileProblem::PartsDiffer);
+      EXPECT_EQ(read.Stage, 2);
+      EXPECT_EQ(CascadeFileProblemText(read),
+                "設計ファイルの段 3 の部品が保存された結果 (fo, Q, H) になりません");
+    }
+  }
+}
+
+// Every object of the file names each key once, wherever it stands; a key named twice is refused
+// rather than read as its last value.
+TEST_F(CascadeJson, RefusesKeysNamedTwice) {
+  CascadeSettings settings = Settings(FilterKind::LowPass, CascadeResponse::Butterworth, 4);
+  const std::string file = CascadeDesignFileText(settings, DesignFromSettings(settings));
+  struct Case {
+    const char* at;      // the first place of this text in the file
+    const char* before;  // is given this text in front
+    const char* key;
+  };
+  const Case cases[] = {
+      {"\"order\":4", "\"order\":2,", "order"},
+      {"\"format\"", "\"version\":1,", "version"},
+      {"\"eseries_r\"", "\"best\":true,", "best"},
+      {"\"r1\"", "\"r1\":1,", "r1"},
+      {"\"fo\"", "\"fo\":1000,", "fo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::string text = file;
+    const std::size_t at = text.find(c.at);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, c.before);
+    const CascadeFileRead read = ReadCascadeDesignFile(text);
+    EXPECT_EQ(read.Problem, CascadeFileProblem::DuplicateKey);
+    EXPECT_EQ(read.Key, c.key);
+    EXPECT_EQ(CascadeFileProblemText(read),
+              std::string("設計ファイルに同じキー \"") + c.key + "\" が二度あります");
+  }
+  // The same key in two objects is no repetition.
+  EXPECT_FALSE(ReadCascadeDesignFile(file).Problem.has_value());
 }
 
 // Designing again asks the engine, so an order it refuses comes back as its problem, whatever
@@ -275,8 +397,9 @@ TEST_F(CascadeJson, RefusesTextThatIsNoFileOfOurs) {
       {file + "}", CascadeFileProblem::Malformed},
       {"{\"format\":\"corvane-cascade\",\"version\":1,\"type\":\"\xff\"}",
        CascadeFileProblem::Malformed},
-      // Nesting deep enough to break a recursive reader.
-      {std::string(200000, '[') + std::string(200000, ']'), CascadeFileProblem::Malformed},
+      // Nesting as deep as the size allows, enough to break a recursive reader.
+      {std::string(kMostCascadeFileBytes / 2, '[') + std::string(kMostCascadeFileBytes / 2, ']'),
+       CascadeFileProblem::Malformed},
       // A good file padded past the limit is refused for its size alone.
       {file + std::string(kMostCascadeFileBytes, ' '), CascadeFileProblem::TooLarge},
   };
@@ -284,9 +407,18 @@ TEST_F(CascadeJson, RefusesTextThatIsNoFileOfOurs) {
     SCOPED_TRACE(c.text.substr(0, 40));
     EXPECT_EQ(ReadCascadeDesignFile(c.text).Problem, c.problem);
   }
+  EXPECT_EQ(kMostCascadeFileBytes, 65536u);
   // Padding up to the limit still reads.
   const std::string padded = file + std::string(kMostCascadeFileBytes - file.size(), ' ');
   EXPECT_FALSE(ReadCascadeDesignFile(padded).Problem.has_value());
+  // So do keys this version does not know, as many as fit.
+  std::string keys = file.substr(0, file.size() - 2);
+  for (int i = 0; keys.size() + 16 < kMostCascadeFileBytes; ++i) {
+    keys += ",\"x" + std::to_string(i) + "\":0";
+  }
+  keys += "}\n";
+  ASSERT_LE(keys.size(), kMostCascadeFileBytes);
+  EXPECT_FALSE(ReadCascadeDesignFile(keys).Problem.has_value());
 }
 
 }  // namespace

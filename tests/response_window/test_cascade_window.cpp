@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QXYSeries>
+#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "engine/aids/part_search.h"
 #include "engine/files/cascade_json.h"
@@ -208,6 +210,33 @@ QByteArray DesignFile(CascadeSettings settings) {
   const CascadeDesign design = DesignFromSettings(settings);
   return QByteArray::fromStdString(CascadeDesignFileText(settings, design));
 }
+
+// The design file changed as `change` changes its JSON.
+QByteArray Changed(const QByteArray& file, const std::function<void(nlohmann::json&)>& change) {
+  nlohmann::json json = nlohmann::json::parse(file.toStdString());
+  change(json);
+  return QByteArray::fromStdString(json.dump());
+}
+
+#ifdef CORVANE_CLI_PROGRAM
+// corvane-cli run on a file, as a script would: its exit status and its two streams.
+struct TProgramRun {
+  int Status = -1;
+  QString Out, Err;
+};
+
+TProgramRun RunCli(const QStringList& arguments) {
+  TProgramRun run;
+  QProcess program;
+  program.start(QStringLiteral(CORVANE_CLI_PROGRAM), arguments);
+  if (program.waitForFinished(30000) && program.exitStatus() == QProcess::NormalExit) {
+    run.Status = program.exitCode();
+  }
+  run.Out = QString::fromUtf8(program.readAllStandardOutput());
+  run.Err = QString::fromUtf8(program.readAllStandardError());
+  return run;
+}
+#endif
 
 // A design the window does not show at opening: a Bessel high-pass of order 5 with a 1 MHz op-amp,
 // E48 resistors and unrounded capacitors.
@@ -674,7 +703,19 @@ class TCascadeWindowTest : public TMainWindowTest {
         << QString::fromStdString(CascadeProblemText(CascadeProblem::CutoffInvalid));
     QByteArray large = good;
     large.insert(1, QByteArray(static_cast<qsizetype>(kMostCascadeFileBytes), ' '));
-    QTest::newRow("too large") << large << QStringLiteral("ファイルが大き過ぎます (1 MiB まで)");
+    QTest::newRow("too large") << large << QStringLiteral("ファイルが大き過ぎます (64 KiB まで)");
+    QTest::newRow("key named twice")
+        << replaced("\"order\":5", "\"order\":3,\"order\":5")
+        << QStringLiteral("設計ファイルに同じキー \"order\" が二度あります");
+    QTest::newRow("a stage fewer")
+        << Changed(good, [](nlohmann::json& j) { j["stages"].erase(2); })
+        << QStringLiteral("設計ファイルの段 3 が条件から設計される段と合いません");
+    QTest::newRow("stages out of order")
+        << Changed(good, [](nlohmann::json& j) { std::swap(j["stages"][1], j["stages"][2]); })
+        << QStringLiteral("設計ファイルの段 2 が条件から設計される段と合いません");
+    QTest::newRow("parts that give another result") << Changed(good, [](nlohmann::json& j) {
+      j["stages"][1]["parts"]["c2"] = j["stages"][1]["parts"]["c2"].get<double>() * 1.1;
+    }) << QStringLiteral("設計ファイルの段 2 の部品が保存された結果 (fo, Q, H) になりません");
   }
   void badDesignFilesAreRefused() {
     QFETCH(QByteArray, contents);
@@ -701,6 +742,14 @@ class TCascadeWindowTest : public TMainWindowTest {
     QCOMPARE(after.Texts, before.Texts);
     QVERIFY(!before.Curves.isEmpty());
     QVERIFY(after.Curves == before.Curves);
+
+    // corvane-cli refuses the same file for the same reason.
+#ifdef CORVANE_CLI_PROGRAM
+    const TProgramRun run = RunCli({QStringLiteral("cascade"), QStringLiteral("--open"), name});
+    QCOMPARE(run.Status, 2);
+    QVERIFY2(run.Err.startsWith(QStringLiteral("corvane-cli: ") + reason), qPrintable(run.Err));
+    QVERIFY(run.Out.isEmpty());
+#endif
   }
 
   // The needed GBW of the design shown, with the stage that sets it.
@@ -823,6 +872,50 @@ class TCascadeWindowTest : public TMainWindowTest {
     QCOMPARE(StageCell(2, ColumnR1), Eng(second.Parts.R1, "Ω"));
     QCOMPARE(StageCell(2, ColumnR1 + 4), Eng(second.Parts.C1, "F"));
     QCOMPARE(StageCell(2, ColumnResultFo), Eng(second.Result.Fo, "Hz"));
+
+    // Saved, and opened again after another design: the applied set is back in its stage.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("applied.json"));
+    SetSaveFileNameHook([&](const QString&) { return name; });
+    Click(Find<QPushButton>("ButtonSaveDesign"));
+    const TWindowState applied = WindowState();
+    Find<QSpinBox>("SpinOrder")->setValue(3);
+    QVERIFY(Calculate());
+    QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), 2);
+    SetOpenFileNameHook([&](const QString&) { return name; });
+    Click(Find<QPushButton>("ButtonOpenDesign"));
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(StageCell(2, ColumnR1), Eng(second.Parts.R1, "Ω"));
+    QCOMPARE(StageCell(2, ColumnR1 + 1), Eng(second.Parts.R2, "Ω"));
+    QCOMPARE(StageCell(2, ColumnR1 + 4), Eng(second.Parts.C1, "F"));
+    QCOMPARE(StageCell(2, ColumnR1 + 5), Eng(second.Parts.C2, "F"));
+    QCOMPARE(StageCell(2, ColumnResultFo), Eng(second.Result.Fo, "Hz"));
+    // The same tables, figures and curves; the entries hold the same numbers, written anew.
+    const auto shown = [](QStringList texts) {
+      texts.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("Edit")); });
+      return texts;
+    };
+    QCOMPARE(shown(WindowState().Texts), shown(applied.Texts));
+    QVERIFY(WindowState().Curves == applied.Curves);
+    QCOMPARE(Find<QLineEdit>("EditH")->text(), QStringLiteral("1"));
+
+    // A script reads the same file: the stage holds the applied set to the last bit.
+#ifdef CORVANE_CLI_PROGRAM
+    const TProgramRun run = RunCli(
+        {QStringLiteral("cascade"), QStringLiteral("--open"), name, QStringLiteral("--json")});
+    QCOMPARE(run.Status, 0);
+    const nlohmann::json json = nlohmann::json::parse(run.Out.toStdString());
+    const nlohmann::json& parts = json["stages"][2]["parts"];
+    QCOMPARE(parts["r1"].get<double>(), second.Parts.R1);
+    QCOMPARE(parts["r2"].get<double>(), second.Parts.R2);
+    QCOMPARE(parts["c1"].get<double>(), second.Parts.C1);
+    QCOMPARE(parts["c2"].get<double>(), second.Parts.C2);
+    QVERIFY(parts["r3"].is_null());
+    QVERIFY(json["stages"][2]["from_search"].get<bool>());
+    QVERIFY(!json["stages"][1]["from_search"].get<bool>());
+#endif
   }
 
   // A spread of a million samples of ten stages runs for seconds. 中止, closing the window and

@@ -116,11 +116,11 @@ void TCascadeSpreadPage::Calculate() {
   if (!result_) return;
   CascadeSpreadRequest request;
   request.Design = result_->Design;
-  request.Kind = result_->Entry.Request.Kind;
-  request.FcHz = result_->Entry.Request.FcHz;
-  request.OpAmp = result_->Entry.OpAmp;
-  request.FsHz = result_->FsHz();
-  request.AttenuationDb = result_->Entry.FromStopBand ? result_->Entry.AttenuationDb : kNoValue;
+  request.Kind = result_->Settings.Design.Kind;
+  request.FcHz = result_->Settings.Design.FcHz;
+  request.OpAmp = CascadeOpAmp(result_->Settings);
+  request.FsHz = result_->Settings.FsHz;
+  request.AttenuationDb = result_->Settings.AttenuationDb;
   request.RTolerance = ParseTolerance(EditRTolerance->text().toStdU16String());
   request.CTolerance = ParseTolerance(EditCTolerance->text().toStdU16String());
   request.MarginDb = ParseEngValue(EditMargin->text().toStdU16String());
@@ -193,7 +193,7 @@ TCascadeGbwPage::TCascadeGbwPage(QWidget* parent) : QWidget(parent) {
 
 void TCascadeGbwPage::ShowResult(const TCascadeResult& result) {
   const CascadeNeededGbw needed = CalcCascadeNeededGbw(
-      result.Entry.Request.Kind, result.Design.Stages, result.Entry.Request.FcHz);
+      result.Settings.Design.Kind, result.Design.Stages, result.Settings.Design.FcHz);
   LabelNeeded->setText(
       QStringLiteral("全段に同じオペアンプを使うとき、各段の fo と Q が\n") +
       GbwLine(QStringLiteral("1% 以内に収まる GBW: "), needed.Gbw1Percent,

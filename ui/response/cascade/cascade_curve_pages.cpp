@@ -20,7 +20,7 @@ const QString kFrequencyTitle = QStringLiteral("周波数 [Hz]");
 const QString kStagesLegend = QStringLiteral("各段 (点線)");
 
 QString Stem(const TCascadeResult& result, const char* curve) {
-  const bool lowPass = result.Entry.Request.Kind == FilterKind::LowPass;
+  const bool lowPass = result.Settings.Design.Kind == FilterKind::LowPass;
   return (lowPass ? QStringLiteral("cascade_lpf_") : QStringLiteral("cascade_hpf_")) +
          QLatin1String(curve);
 }
@@ -98,7 +98,7 @@ TCascadeFrequencyPage::TCascadeFrequencyPage(QWidget* parent) : TCascadeCurvePag
 }
 
 void TCascadeFrequencyPage::ShowResult(const TCascadeResult& result, bool stagesShown) {
-  const std::vector<double> frequencies = CascadeSweepFrequencies(result.Entry.Request.FcHz);
+  const std::vector<double> frequencies = CascadeSweepFrequencies(result.Settings.Design.FcHz);
   const std::vector<ResponsePoint> request = SweepCascade(result.Requested, frequencies);
   result_ = SweepCascade(result.Real, frequencies);
   stem_ = Stem(result, "response");
@@ -148,7 +148,7 @@ void TCascadeStepPage::ShowResult(const TCascadeResult& result, bool stagesShown
   double until =
       std::max(CascadeStepDurationS(result.Real), CascadeStepDurationS(result.Requested));
   // An unstable filter never settles: twenty periods of fc show it growing.
-  if (!std::isfinite(until) || !(until > 0)) until = 20 / result.Entry.Request.FcHz;
+  if (!std::isfinite(until) || !(until > 0)) until = 20 / result.Settings.Design.FcHz;
   const auto request = CascadeStepResponse(result.Requested, until, kStepPoints);
   result_ = CascadeStepResponse(result.Real, until, kStepPoints);
   stem_ = Stem(result, "step");
@@ -193,7 +193,7 @@ TCascadeDelayPage::TCascadeDelayPage(QWidget* parent) : TCascadeCurvePage(parent
 }
 
 void TCascadeDelayPage::ShowResult(const TCascadeResult& result, bool stagesShown) {
-  const std::vector<double> frequencies = CascadeSweepFrequencies(result.Entry.Request.FcHz);
+  const std::vector<double> frequencies = CascadeSweepFrequencies(result.Settings.Design.FcHz);
   const std::vector<ResponsePoint> request = SweepCascade(result.Requested, frequencies);
   result_ = SweepCascade(result.Real, frequencies);
   stem_ = Stem(result, "group_delay");

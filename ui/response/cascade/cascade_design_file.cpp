@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <string_view>
+#include <utility>
 
 #include "engine/files/cascade_json.h"
 
@@ -15,32 +16,8 @@ QString ProblemText(CascadeFileProblem problem) {
 
 }  // namespace
 
-CascadeSettings SettingsOfEntry(const TCascadeEntry& entry) {
-  CascadeSettings settings;
-  settings.Design = entry.Request;
-  settings.GbwHz = entry.OpAmp.IsIdeal() ? kNoValue : entry.OpAmp.GbwHz;
-  if (entry.FromStopBand) {
-    settings.FsHz = entry.FsHz;
-    settings.AttenuationDb = entry.AttenuationDb;
-  }
-  return settings;
-}
-
-TCascadeEntry EntryOfSettings(const CascadeSettings& settings) {
-  TCascadeEntry entry;
-  entry.Request = settings.Design;
-  entry.FromStopBand = HasStopBand(settings);
-  if (entry.FromStopBand) {
-    entry.FsHz = settings.FsHz;
-    entry.AttenuationDb = settings.AttenuationDb;
-  }
-  entry.OpAmp = CascadeOpAmp(settings);
-  return entry;
-}
-
 QByteArray CascadeDesignFileBytes(const TCascadeResult& result) {
-  return QByteArray::fromStdString(
-      CascadeDesignFileText(SettingsOfEntry(result.Entry), result.Design));
+  return QByteArray::fromStdString(CascadeDesignFileText(result.Settings, result.Design));
 }
 
 TCascadeFileOpening ReadCascadeFile(const QString& fileName) {
@@ -73,6 +50,8 @@ TCascadeFileOpening ReadCascadeFile(const QString& fileName) {
     opening.Problem = QString::fromStdString(CascadeFileProblemText(read));
     return opening;
   }
-  opening.Entry = EntryOfSettings(read.Settings);
+  TCascadeOutcome outcome = CascadeOutcomeOf(read.Settings, read.Design);
+  opening.Result = std::move(outcome.Result);
+  opening.Problem = outcome.Problem;
   return opening;
 }

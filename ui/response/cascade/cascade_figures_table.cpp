@@ -47,7 +47,7 @@ QString Fixed(double value, const QString& unit, int decimals) {
 
 std::array<QString, TCascadeFiguresTable::RowCount> Values(const TCascadeResult& r) {
   const CascadeFigures& f = r.Figures;
-  return {QString::number(r.Entry.Request.Prototype.Order),
+  return {QString::number(r.Settings.Design.Prototype.Order),
           QString::number(r.Design.Gain, 'g', 4),
           FigureText(f.CutoffHz, QStringLiteral("Hz")),
           Fixed(f.RippleDb, QStringLiteral("dB"), 3),

@@ -41,8 +41,8 @@ QString TransferLine(const TransferParameters& t) {
 }  // namespace
 
 QString CascadeReportText(const TCascadeResult& result) {
-  const TCascadeEntry& entry = result.Entry;
-  const CascadeRequest& r = entry.Request;
+  const CascadeSettings& settings = result.Settings;
+  const CascadeRequest& r = settings.Design;
   QStringList lines;
   lines << QStringLiteral("多段フィルタ設計");
   lines << QStringLiteral("形式: ") +
@@ -56,9 +56,9 @@ QString CascadeReportText(const TCascadeResult& result) {
                QStringLiteral(" (") +
                ConventionText(result.Design.LowPass.Convention, result.Design.LowPass.LevelDb) +
                QStringLiteral(")");
-  if (entry.FromStopBand) {
-    lines << QStringLiteral("阻止域: fs=") + FigureText(entry.FsHz, QStringLiteral("Hz")) +
-                 QStringLiteral("  As=") + Number(entry.AttenuationDb) + QStringLiteral("dB");
+  if (HasStopBand(settings)) {
+    lines << QStringLiteral("阻止域: fs=") + FigureText(settings.FsHz, QStringLiteral("Hz")) +
+                 QStringLiteral("  As=") + Number(settings.AttenuationDb) + QStringLiteral("dB");
   }
   lines << QStringLiteral("H: ") + Number(r.H) + QStringLiteral("  参照Z: ") +
                FigureText(r.ReferenceZ, QStringLiteral("Ω")) + QStringLiteral("  Ｅ系列 R: ") +
@@ -69,9 +69,9 @@ QString CascadeReportText(const TCascadeResult& result) {
   }
   if (r.BestPartSet) lines << QStringLiteral("部品は各段の部品探索の最良の組");
   lines << QStringLiteral("オペアンプ: ") +
-               (entry.OpAmp.IsIdeal()
+               (std::isnan(settings.GbwHz)
                     ? QStringLiteral("理想")
-                    : QStringLiteral("GBW=") + FigureText(entry.OpAmp.GbwHz, QStringLiteral("Hz")));
+                    : QStringLiteral("GBW=") + FigureText(settings.GbwHz, QStringLiteral("Hz")));
   if (r.Prototype.Response == CascadeResponse::Chebyshev && r.Prototype.Order % 2 == 0) {
     lines << QStringLiteral("偶数次のチェビシェフ: ") +
                  (r.Kind == FilterKind::LowPass ? QStringLiteral("DC") : QStringLiteral("高域")) +

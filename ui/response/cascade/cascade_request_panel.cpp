@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/filter/cascade_problem_text.h"
+#include "engine/filter/minimum_order.h"
 #include "engine/numeric/eng_value.h"
 #include "engine/numeric/number_text.h"
 
@@ -174,10 +176,10 @@ void TCascadeRequestPanel::UpdateEnabled() {
   EditAs->setEnabled(stopBand);
 }
 
-TCascadeEntry TCascadeRequestPanel::Read(QString& problem) const {
+CascadeSettings TCascadeRequestPanel::Read(QString& problem) const {
   problem.clear();
-  TCascadeEntry entry;
-  CascadeRequest& r = entry.Request;
+  CascadeSettings settings;
+  CascadeRequest& r = settings.Design;
   r.Kind = RadioHpf->isChecked() ? FilterKind::HighPass : FilterKind::LowPass;
   r.Prototype.Response = kResponses[static_cast<std::size_t>(ComboResponse->currentIndex())];
   r.Prototype.Order = SpinOrder->value();
@@ -193,33 +195,40 @@ TCascadeEntry TCascadeRequestPanel::Read(QString& problem) const {
   r.ESeriesC = ReadSeries(ComboEC);
   r.EqualComponents = CheckEqual->isChecked();
   r.BestPartSet = CheckBest->isChecked();
-  entry.FromStopBand = RadioStopBand->isChecked();
-  if (entry.FromStopBand) {
-    entry.FsHz = ReadNumber(EditFs);
-    entry.AttenuationDb = ReadNumber(EditAs);
+  if (RadioStopBand->isChecked()) {
+    settings.FsHz = ReadNumber(EditFs);
+    settings.AttenuationDb = ReadNumber(EditAs);
+    // With neither a number the settings would take the order instead: the minimum order's own
+    // check names what is wrong.
+    if (!HasStopBand(settings)) {
+      const MinimumOrder refused =
+          FindMinimumOrder(r.Kind, r.Prototype, r.FcHz, settings.FsHz, settings.AttenuationDb);
+      if (refused.Problem) problem = QString::fromStdString(CascadeProblemText(*refused.Problem));
+    }
   }
   if (!EditGbw->text().trimmed().isEmpty()) {
     const double gbw = ReadNumber(EditGbw);
     if (gbw > 0 && std::isfinite(gbw)) {
-      entry.OpAmp = OpAmpModel::SinglePole(gbw);
+      settings.GbwHz = gbw;
     } else {
       problem = QStringLiteral("GBW には正の値をセットしてください (空欄は理想オペアンプ)");
     }
   }
-  return entry;
+  return settings;
 }
 
-void TCascadeRequestPanel::ShowEntry(const TCascadeEntry& entry) {
-  const CascadeRequest& r = entry.Request;
+void TCascadeRequestPanel::ShowSettings(const CascadeSettings& settings) {
+  const CascadeRequest& r = settings.Design;
   (r.Kind == FilterKind::HighPass ? RadioHpf : RadioLpf)->setChecked(true);
   for (std::size_t i = 0; i < kResponses.size(); ++i) {
     if (kResponses[i] == r.Prototype.Response) ComboResponse->setCurrentIndex(static_cast<int>(i));
   }
   SpinOrder->setValue(r.Prototype.Order);
-  (entry.FromStopBand ? RadioStopBand : RadioOrder)->setChecked(true);
-  if (entry.FromStopBand) {
-    EditFs->setText(ExactText(entry.FsHz, true));
-    EditAs->setText(ExactText(entry.AttenuationDb, false));
+  const bool stopBand = HasStopBand(settings);
+  (stopBand ? RadioStopBand : RadioOrder)->setChecked(true);
+  if (stopBand) {
+    EditFs->setText(ExactText(settings.FsHz, true));
+    EditAs->setText(ExactText(settings.AttenuationDb, false));
   }
   if (r.Prototype.Response == CascadeResponse::Chebyshev) {
     EditRipple->setText(ExactText(r.Prototype.RippleDb, false));
@@ -235,6 +244,6 @@ void TCascadeRequestPanel::ShowEntry(const TCascadeEntry& entry) {
   showSeries(ComboEC, r.ESeriesC);
   CheckEqual->setChecked(r.EqualComponents);
   CheckBest->setChecked(r.BestPartSet);
-  EditGbw->setText(entry.OpAmp.IsIdeal() ? QString() : ExactText(entry.OpAmp.GbwHz, true));
+  EditGbw->setText(std::isnan(settings.GbwHz) ? QString() : ExactText(settings.GbwHz, true));
   UpdateEnabled();
 }

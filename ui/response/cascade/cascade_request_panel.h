@@ -21,11 +21,12 @@ class TCascadeRequestPanel : public QWidget {
   explicit TCascadeRequestPanel(QWidget* parent = nullptr);
 
   // The entries as they stand. Text that is no number reads as NaN, which the design refuses;
-  // a GBW that is no positive number is a problem of its own (empty: the ideal op-amp).
-  TCascadeEntry Read(QString& problem) const;
+  // a GBW that is no positive number is a problem of its own (empty: the ideal op-amp), and so
+  // is a stop band chosen with neither fs nor As a number (the engine's words).
+  CascadeSettings Read(QString& problem) const;
   // Puts a request into the entries, each number as text that reads back to the same value
   // (an opened design file's request). Entries the request does not use keep their text.
-  void ShowEntry(const TCascadeEntry& entry);
+  void ShowSettings(const CascadeSettings& settings);
 
   QRadioButton* RadioLpf = nullptr;
   QRadioButton* RadioHpf = nullptr;

@@ -1,7 +1,8 @@
 #include "ui/response/cascade/cascade_result.h"
 
+#include <utility>
+
 #include "engine/filter/cascade_problem_text.h"
-#include "engine/filter/minimum_order.h"
 
 namespace {
 
@@ -11,42 +12,39 @@ QString ProblemText(CascadeProblem problem) {
 
 }  // namespace
 
-TCascadeOutcome ComputeCascade(const TCascadeEntry& entry, const std::atomic<bool>* stop) {
-  TCascadeOutcome outcome;
-  TCascadeResult result;
-  result.Entry = entry;
-  CascadeRequest& request = result.Entry.Request;
-  if (entry.FromStopBand) {
-    const MinimumOrder minimum = FindMinimumOrder(request.Kind, request.Prototype, request.FcHz,
-                                                  entry.FsHz, entry.AttenuationDb);
-    if (minimum.Problem) {
-      outcome.Problem = ProblemText(*minimum.Problem);
-      return outcome;
-    }
-    request.Prototype.Order = minimum.Order;
-  }
-  result.Design = DesignCascade(request, stop);
-  if (result.Design.Stopped) {
+TCascadeOutcome ComputeCascade(CascadeSettings settings, const std::atomic<bool>* stop) {
+  CascadeDesign design = DesignFromSettings(settings, stop);
+  if (design.Stopped) {
+    TCascadeOutcome outcome;
     outcome.Problem = QStringLiteral("中止しました");
     return outcome;
   }
-  if (result.Design.Problem) {
-    outcome.Problem = ProblemText(*result.Design.Problem);
-    if (*result.Design.Problem == CascadeProblem::StageNotRealisable) {
-      outcome.Problem += QStringLiteral(" (段 %1)").arg(result.Design.ProblemStage + 1);
+  return CascadeOutcomeOf(settings, std::move(design));
+}
+
+TCascadeOutcome CascadeOutcomeOf(const CascadeSettings& settings, CascadeDesign design) {
+  TCascadeOutcome outcome;
+  if (design.Problem) {
+    outcome.Problem = ProblemText(*design.Problem);
+    if (*design.Problem == CascadeProblem::StageNotRealisable) {
+      outcome.Problem += QStringLiteral(" (段 %1)").arg(design.ProblemStage + 1);
     }
     return outcome;
   }
-  const auto requested = CascadeTransferFromTargets(request.Kind, result.Design.Stages);
-  const auto real = CascadeTransferFromParts(request.Kind, result.Design.Stages, entry.OpAmp);
+  const FilterKind kind = settings.Design.Kind;
+  const auto requested = CascadeTransferFromTargets(kind, design.Stages);
+  const auto real = CascadeTransferFromParts(kind, design.Stages, CascadeOpAmp(settings));
   if (!requested || !real) {
     outcome.Problem = ProblemText(CascadeProblem::StageNotRealisable);
     return outcome;
   }
+  TCascadeResult result;
+  result.Settings = settings;
+  result.Design = std::move(design);
   result.Requested = *requested;
   result.Real = *real;
-  result.Figures = CalcCascadeFigures(result.Real, result.Requested, request.FcHz,
-                                      result.Design.LowPass, result.FsHz());
+  result.Figures = CalcCascadeFigures(result.Real, result.Requested, settings.Design.FcHz,
+                                      result.Design.LowPass, settings.FsHz);
   outcome.Result = std::move(result);
   return outcome;
 }

@@ -6,29 +6,19 @@
 
 #include "engine/filter/cascade_design.h"
 #include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_settings.h"
 #include "engine/filter/cascade_transfer.h"
 #include "engine/stage/stage_transfer.h"
 
-// What the cascade window asks for and what it shows: the entries read into a request, and the
-// design with its curves' transfer functions and figures.
-
-struct TCascadeEntry {
-  CascadeRequest Request;
-  // The order comes from the stop-band requirement (fs, As) instead of Request.Prototype.Order.
-  bool FromStopBand = false;
-  double FsHz = kNoValue;
-  double AttenuationDb = kNoValue;
-  OpAmpModel OpAmp = OpAmpModel::Ideal();
-};
+// What the cascade window shows: the request as the entries, the command line and the design
+// files hold it, and its design with the curves' transfer functions and figures.
 
 struct TCascadeResult {
-  TCascadeEntry Entry;  // with the order the design took
+  CascadeSettings Settings;  // with the order the design took
   CascadeDesign Design;
   CascadeTransfer Requested;  // every stage ideal at its target
-  CascadeTransfer Real;       // the parts, with the entered op-amp
+  CascadeTransfer Real;       // the parts, with the request's op-amp
   CascadeFigures Figures;
-  // Where the stop frequency was given: fs, else NaN.
-  double FsHz() const { return Entry.FromStopBand ? Entry.FsHz : kNoValue; }
 };
 
 struct TCascadeOutcome {
@@ -36,9 +26,12 @@ struct TCascadeOutcome {
   QString Problem;  // why there is no result, in the window's words
 };
 
-// Designs the cascade of the entry (the minimum order first, when asked for by fs and As). A
+// Designs the cascade of the request (the minimum order first, when fs and As are given). A
 // design asked to stop through `stop` ends early with no result.
-TCascadeOutcome ComputeCascade(const TCascadeEntry& entry, const std::atomic<bool>* stop = nullptr);
+TCascadeOutcome ComputeCascade(CascadeSettings settings, const std::atomic<bool>* stop = nullptr);
+
+// The curves and figures of a design of the request, as it stands (its problem, if it has one).
+TCascadeOutcome CascadeOutcomeOf(const CascadeSettings& settings, CascadeDesign design);
 
 // The response's name as the window shows it ("バターワース").
 QString ResponseName(CascadeResponse response);

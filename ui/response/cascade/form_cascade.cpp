@@ -131,7 +131,7 @@ void TFormCascade::CreateSide() {
       MakeButton("ButtonSaveDesign", QStringLiteral("設計を保存…"),
                  QStringLiteral("設計の条件と各段を JSON の設計ファイルで保存します"));
   ButtonOpenDesign = MakeButton("ButtonOpenDesign", QStringLiteral("設計を開く…"),
-                                QStringLiteral("設計ファイルの条件を読み込んで設計し直します"));
+                                QStringLiteral("設計ファイルの条件と各段の部品を読み込みます"));
 }
 
 void TFormCascade::CreateStageTable() {
@@ -231,14 +231,14 @@ void TFormCascade::showEvent(QShowEvent* event) {
 
 void TFormCascade::Calculate() {
   QString problem;
-  const TCascadeEntry entry = Request->Read(problem);
+  const CascadeSettings settings = Request->Read(problem);
   if (!problem.isEmpty()) {
     Show(TCascadeOutcome{std::nullopt, problem});
     return;
   }
   Busy->SetStatus(QStringLiteral("計算中…"));
   run_->Start<TCascadeOutcome>(
-      [entry](const std::atomic<bool>& stop) { return ComputeCascade(entry, &stop); },
+      [settings](const std::atomic<bool>& stop) { return ComputeCascade(settings, &stop); },
       [this](const TCascadeOutcome& outcome) { Show(outcome); });
 }
 
@@ -270,7 +270,7 @@ void TFormCascade::Redraw() {
     return;
   }
   const TCascadeResult& r = *result_;
-  const CascadeRequest& request = r.Entry.Request;
+  const CascadeRequest& request = r.Settings.Design;
   QString convention = ResponseName(request.Prototype.Response) + QStringLiteral(" ") +
                        QString::number(request.Prototype.Order) + QStringLiteral("次 ") +
                        KindText(request.Kind) + QStringLiteral("\nfc = ") +
@@ -323,7 +323,7 @@ void TFormCascade::ShowSearch() {
     Search->ShowNothing();
     return;
   }
-  const CascadeRequest& request = result_->Entry.Request;
+  const CascadeRequest& request = result_->Settings.Design;
   TResponseInput input;
   input.Valid = true;
   input.Kind = request.Kind;
@@ -332,7 +332,7 @@ void TFormCascade::ShowSearch() {
   input.Request = stage->Target;
   input.LastDesign =
       TDesignSettings{stage->Target, request.ESeriesR, request.ESeriesC, request.ReferenceZ};
-  if (const auto shown = MakeResponseStage(input, result_->Entry.OpAmp)) {
+  if (const auto shown = MakeResponseStage(input, CascadeOpAmp(result_->Settings))) {
     Search->ShowStage(*shown);
   } else {
     Search->ShowNothing();
@@ -341,7 +341,7 @@ void TFormCascade::ShowSearch() {
 
 bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts) {
   const CascadeStage* chosen = ChosenStage();
-  if (chosen == nullptr || kind != result_->Entry.Request.Kind || form != chosen->Form) {
+  if (chosen == nullptr || kind != result_->Settings.Design.Kind || form != chosen->Form) {
     return false;
   }
   const AnalysisOutcome analysed = AnalyseStage(kind, form, parts);
@@ -352,11 +352,13 @@ bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StagePart
   stage.Parts = parts;
   stage.Result = analysed.Result;
   stage.FromSearch = true;
-  const auto real = CascadeTransferFromParts(kind, changed.Design.Stages, changed.Entry.OpAmp);
+  const auto real =
+      CascadeTransferFromParts(kind, changed.Design.Stages, CascadeOpAmp(changed.Settings));
   if (!real) return false;
   changed.Real = *real;
-  changed.Figures = CalcCascadeFigures(changed.Real, changed.Requested, changed.Entry.Request.FcHz,
-                                       changed.Design.LowPass, changed.FsHz());
+  changed.Figures =
+      CalcCascadeFigures(changed.Real, changed.Requested, changed.Settings.Design.FcHz,
+                         changed.Design.LowPass, changed.Settings.FsHz);
   result_ = std::move(changed);
   Redraw();
   Spread->ShowResult(*result_);
@@ -393,11 +395,12 @@ void TFormCascade::SavePng() {
 void TFormCascade::SaveNetlist() {
   if (!result_) return;
   const TCascadeResult& r = *result_;
-  const auto netlist = CascadeSpiceNetlist(r.Entry.Request.Kind, r.Design.Stages, r.Entry.OpAmp,
-                                           r.Entry.Request.FcHz);
+  const CascadeRequest& request = r.Settings.Design;
+  const auto netlist =
+      CascadeSpiceNetlist(request.Kind, r.Design.Stages, CascadeOpAmp(r.Settings), request.FcHz);
   if (!netlist) return;
-  const QString stem = r.Entry.Request.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
-                                                                   : QStringLiteral("cascade_hpf");
+  const QString stem = request.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
+                                                           : QStringLiteral("cascade_hpf");
   SaveAs(this, services_, QStringLiteral("SPICE ネットリストを保存"), stem + QStringLiteral(".cir"),
          QStringLiteral("SPICE (*.cir)"), [&](const QString& name) {
            return SaveFileContents(name, QByteArray::fromStdString(*netlist));
@@ -419,27 +422,12 @@ void TFormCascade::OpenDesign() {
                                    QStringLiteral("cascade.json"), QStringLiteral("JSON (*.json)"));
   if (fileName.isEmpty()) return;
   // The file's design is shown only when it is taken; until then the window shows what it did.
-  struct TOpened {
-    std::optional<TCascadeEntry> Entry;
-    TCascadeOutcome Outcome;
-    QString Problem;
-  };
   const QString status = Busy->LabelStatus->text();
   Busy->SetStatus(QStringLiteral("計算中…"));
-  run_->Start<TOpened>(
-      [fileName](const std::atomic<bool>& stop) {
-        TOpened opened;
-        TCascadeFileOpening file = ReadCascadeFile(fileName);
-        opened.Problem = file.Problem;
-        if (file.Entry) {
-          opened.Outcome = ComputeCascade(*file.Entry, &stop);
-          opened.Problem = opened.Outcome.Problem;
-          if (opened.Problem.isEmpty()) opened.Entry = file.Entry;
-        }
-        return opened;
-      },
-      [this, fileName, status](const TOpened& opened) {
-        if (!opened.Entry) {
+  run_->Start<TCascadeFileOpening>(
+      [fileName](const std::atomic<bool>&) { return ReadCascadeFile(fileName); },
+      [this, fileName, status](const TCascadeFileOpening& opened) {
+        if (!opened.Result) {
           Busy->SetStatus(status);
           if (services_.Warn) {
             services_.Warn(this, QStringLiteral("設計ファイルを開けませんでした。\n") + fileName +
@@ -447,7 +435,7 @@ void TFormCascade::OpenDesign() {
           }
           return;
         }
-        Request->ShowEntry(*opened.Entry);
-        Show(opened.Outcome);
+        Request->ShowSettings(opened.Result->Settings);
+        Show(TCascadeOutcome{opened.Result, QString()});
       });
 }
