@@ -34,6 +34,8 @@ xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb \
 # The cascade window, drawn off screen.
 QT_QPA_PLATFORM=offscreen "$build/tools/cascade_screenshot" chebyshev "$work/cascade_window.png"
 
+# The response window's picture is the whole screen: cut to the two windows.
+convert "$work/response_window.png" -trim +repage "$work/response_window.png"
 for picture in main_window response_window cascade_window; do
   convert "$work/$picture.png" -strip "$out/$picture.png"
   echo "wrote $out/$picture.png"
