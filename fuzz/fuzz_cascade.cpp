@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,7 +117,13 @@ double CheckNetlist(const CascadeSettings& s, const CascadeDesign& d) {
   const auto analyses = SizeCascadeSpiceAnalyses(s.Design.Kind, d.Stages, opAmp, s.Design.FcHz);
   if (!analyses) return kNoValue;
   const auto netlist = CascadeSpiceNetlist(s.Design.Kind, d.Stages, opAmp, *analyses);
-  Check(netlist.has_value(), "a sized cascade gives no netlist");
+  if (!netlist) {
+    // Only an op-amp whose pole's capacitor (A0 / 2πGBW) leaves the doubles has no deck.
+    Check(!opAmp.IsIdeal() &&
+              !std::isfinite(opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz)),
+          "a sized cascade gives no netlist");
+    return analyses->TranStopS;
+  }
   Check(netlist->find("nan") == std::string::npos && netlist->find("inf") == std::string::npos,
         "the netlist holds a non-number");
   return analyses->TranStopS;

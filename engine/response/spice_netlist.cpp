@@ -145,6 +145,11 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
                                      const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   if (!UsableAnalyses(analyses)) return std::nullopt;
+  // An op-amp so slow that its pole's capacitor leaves the doubles has no deck.
+  if (!opAmp.IsIdeal() &&
+      !IsPositiveNumber(opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz))) {
+    return std::nullopt;
+  }
   return comments + "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) +
          " 1)\n" + circuit + SpiceDeckEnd(opAmp, analyses);
 }
