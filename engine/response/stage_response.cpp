@@ -20,6 +20,14 @@ struct FactorValue {
   double logAbs;  // ln |factor(jν)|
   double delay;   // d(arg factor(jν))/dν
   double phase;   // arg factor(jν), continuous in ν
+  // The delay is ((delayTop / m) / m) / delayPer: kept apart so that it can be divided by ωo
+  // first where the delay in units of 1/ωo leaves the doubles but the one in seconds does not.
+  double delayTop;
+  double m;
+  double delayPer;
+
+  // d(arg factor(jν))/dω for ω = ν·scale.
+  double DelayOver(double scale) const { return ((delayTop / scale) / m) / m / delayPer; }
 };
 
 // jν − r.
@@ -35,6 +43,9 @@ FactorValue LinearFactor(double r, double nu, double logNu) {
   const double m = std::hypot(r, nu);
   v.delay = (-r / m) / m;
   v.phase = std::atan2(nu, -r);
+  v.delayTop = -r;
+  v.m = m;
+  v.delayPer = 1;
   return v;
 }
 
@@ -48,6 +59,9 @@ FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
     v.logAbs = std::log(m);
     v.delay = (c1 * (c0 + nu * nu) / m) / m;
     v.phase = std::atan2(im, re);
+    v.delayTop = c1 * (c0 + nu * nu);
+    v.m = m;
+    v.delayPer = 1;
   } else {
     // Divided by ν².
     const double re = c0 / nu / nu - 1;
@@ -56,6 +70,9 @@ FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
     v.logAbs = 2 * logNu + std::log(m);
     v.delay = ((im * (c0 / nu / nu + 1) / m) / m) / nu;
     v.phase = std::atan2(im, re);
+    v.delayTop = im * (c0 / nu / nu + 1);
+    v.m = m;
+    v.delayPer = nu;
   }
   return v;
 }
@@ -119,23 +136,30 @@ ResponsePoint EvaluateFactors(const StageTransfer& t, double frequencyHz) {
   double logDen = 0;
   double delay = 0;
   double denPhase = 0;
+  FactorValue first{};
   if (t.Order == 1) {
     // d0 + d1·x = d1·(x + d0/d1).
-    const FactorValue pole = LinearFactor(-t.Den[0] / t.Den[1], nu, logNu);
-    logDen = std::log(std::abs(t.Den[1])) + pole.logAbs;
-    delay = pole.delay;
-    denPhase = (t.Den[1] < 0 ? kPi : 0.0) + pole.phase;
+    first = LinearFactor(-t.Den[0] / t.Den[1], nu, logNu);
+    logDen = std::log(std::abs(t.Den[1])) + first.logAbs;
+    denPhase = (t.Den[1] < 0 ? kPi : 0.0) + first.phase;
   } else {
-    const FactorValue pair = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
-    logDen = std::log(std::abs(t.Lead)) + pair.logAbs;
-    delay = pair.delay;
-    denPhase = (t.Lead < 0 ? kPi : 0.0) + pair.phase;
+    first = QuadraticFactor(t.QuadC1, t.QuadC0, nu, logNu);
+    logDen = std::log(std::abs(t.Lead)) + first.logAbs;
+    denPhase = (t.Lead < 0 ? kPi : 0.0) + first.phase;
   }
+  delay = first.delay;
+  std::optional<FactorValue> second;
   if (t.Order == 3) {
-    const FactorValue pole = LinearFactor(t.RealPole, nu, logNu);
-    logDen += pole.logAbs;
-    delay += pole.delay;
-    denPhase += pole.phase;
+    second = LinearFactor(t.RealPole, nu, logNu);
+    logDen += second->logAbs;
+    delay += second->delay;
+    denPhase += second->phase;
+  }
+  double delayS = delay / t.ScaleRadPerS;
+  if (!std::isfinite(delayS)) {
+    // A delay beyond the doubles in units of 1/ωo that may still be one in seconds.
+    delayS = first.DelayOver(t.ScaleRadPerS);
+    if (second) delayS += second->DelayOver(t.ScaleRadPerS);
   }
   // A Hurwitz denominator's factors' phases sum to its phase within [0°, 270°).
   if (t.Stable && denPhase < 0) denPhase += 2 * kPi;
@@ -146,7 +170,7 @@ ResponsePoint EvaluateFactors(const StageTransfer& t, double frequencyHz) {
   p.FrequencyHz = frequencyHz;
   p.MagnitudeDb = kDbPerNeper * (logNum - logDen);
   p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
-  p.GroupDelayS = delay / t.ScaleRadPerS;
+  p.GroupDelayS = delayS;
   return p;
 }
 
