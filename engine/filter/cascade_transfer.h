@@ -34,15 +34,10 @@ std::optional<CascadeTransfer> CascadeTransferFromParts(FilterKind kind,
 std::optional<CascadeTransfer> CascadeTransferFromTargets(FilterKind kind,
                                                           const std::vector<CascadeStage>& stages);
 
-// The response at one frequency: the sum of the factors' gains in dB, phases and group delays.
-// The phase is continuous from DC, where it is the sum of the factors' phases there (0° for a
-// low-pass, 180° per order for a high-pass), not yet brought into (−180°, 180°].
+// The response of the product of the factors (engine/response/stage_response.h): at one
+// frequency, continuous from DC; its gain alone; and over a sweep, with the first phase in
+// (−180°, 180°]. A cascade of one factor gives that stage's own numbers.
 ResponsePoint EvaluateCascade(const CascadeTransfer& transfer, double frequencyHz);
-
-// Only the gain in dB at one frequency (cheaper).
 double CascadeGainDb(const CascadeTransfer& transfer, double frequencyHz);
-
-// The response at each frequency; the phase continuous along the sweep with its first value in
-// (−180°, 180°].
 std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,
                                         std::span<const double> frequenciesHz);

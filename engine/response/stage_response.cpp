@@ -77,9 +77,20 @@ FactorValue QuadraticFactor(double c1, double c0, double nu, double logNu) {
   return v;
 }
 
-// The response at s = jν·ωo with the phase before any sweep shift, from the polynomials D(jν)
-// and D'(jν); nothing where a square overflows or a ratio leaves the normal numbers.
-std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double frequencyHz) {
+// One factor's terms at s = jν·ωo: ν, D(jν), and the power |N(jν)|²/|D(jν)|² and group delay
+// Re(D'(jν)/D(jν))/ωo they give. Usable where each of ν, ν², |D(jν)|² and the power is a normal
+// number and the delay is finite.
+struct FactorTerms {
+  double nu = 0;
+  double re = 0;
+  double im = 0;
+  double power = 0;
+  double delay = 0;
+  bool usable = false;
+};
+
+FactorTerms TermsAt(const StageTransfer& t, double frequencyHz) {
+  FactorTerms v;
   const double nu = 2 * kPi * frequencyHz / t.ScaleRadPerS;
   const auto& d = t.Den;
   const double nu2 = nu * nu;
@@ -94,13 +105,28 @@ std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double 
   double num2 = t.Gain * t.Gain;
   for (int i = 0; i < t.Zeros; ++i) num2 *= nu2;
 
-  const double power = num2 / norm2;
-  const double delay = (dre * re + dim * im) / norm2 / t.ScaleRadPerS;
+  v.nu = nu;
+  v.re = re;
+  v.im = im;
+  v.power = num2 / norm2;
+  // τ = d(arg D)/dω = Re(D'(jν)/D(jν)) / ωo; the numerator, a single power of s, adds none.
+  v.delay = (dre * re + dim * im) / norm2 / t.ScaleRadPerS;
   constexpr double kSmallest = std::numeric_limits<double>::min();
-  if (!(nu >= kSmallest) || !std::isfinite(nu2) || !(norm2 >= kSmallest) || !std::isfinite(norm2) ||
-      !(power >= kSmallest) || !std::isfinite(power) || !std::isfinite(delay)) {
-    return std::nullopt;
-  }
+  v.usable = nu >= kSmallest && std::isfinite(nu2) && norm2 >= kSmallest && std::isfinite(norm2) &&
+             v.power >= kSmallest && std::isfinite(v.power) && std::isfinite(v.delay);
+  return v;
+}
+
+// The response at s = jν·ωo with the phase before any sweep shift, from the polynomials D(jν)
+// and D'(jν); nothing where the terms are not usable.
+std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double frequencyHz) {
+  const FactorTerms terms = TermsAt(t, frequencyHz);
+  if (!terms.usable) return std::nullopt;
+  const double nu = terms.nu;
+  const double re = terms.re;
+  const double im = terms.im;
+  const double power = terms.power;
+  const double delay = terms.delay;
 
   // A Hurwitz denominator's phase rises monotonically from 0 by 90° per order (at most 270°
   // here), so one atan2 lifted by a turn where it comes out negative is already continuous.
@@ -117,7 +143,6 @@ std::optional<ResponsePoint> EvaluatePolynomials(const StageTransfer& t, double 
   p.FrequencyHz = frequencyHz;
   p.MagnitudeDb = 10 * std::log10(power);
   p.PhaseDeg = (numPhase - denPhase + t.PhaseOffsetRad) * kDegPerRad;
-  // τ = d(arg D)/dω = Re(D'(jν)/D(jν)) / ωo; the numerator, a single power of s, adds none.
   p.GroupDelayS = delay;
   return p;
 }
@@ -187,17 +212,185 @@ ResponsePoint Evaluate(const StageTransfer& t, double frequencyHz) {
   return EvaluateFactors(t, frequencyHz);
 }
 
+// The product of the denominators, and its phase to the turn, counted without an arctangent per
+// factor. Each factor's value is turned by a multiple of 90° into [0°, 90°) (exactly: a swap and
+// a sign); the quarter turns are summed, the turned values multiplied, and a full turn counted
+// whenever that product passes 0° from below. The product itself is the turned one turned back.
+class PhaseTurns {
+ public:
+  void Add(double re, double im) {
+    // Already within [0°, 90°) (or zero, or NaN, which the caller does not count): as it is.
+    double a = re;
+    double b = im;
+    if (re <= 0 && im > 0) {
+      a = im;
+      b = -re;
+      quarters_ += 1;
+    } else if (re < 0 && im <= 0) {
+      a = -re;
+      b = -im;
+      quarters_ += 2;
+    } else if (re >= 0 && im < 0) {
+      a = -im;
+      b = re;
+      quarters_ += 3;
+    }
+    const bool below = im_ < 0 || (im_ == 0 && re_ < 0);
+    const double re2 = re_ * a - im_ * b;
+    im_ = re_ * b + im_ * a;
+    re_ = re2;
+    if (below && im_ >= 0 && re_ > 0) quarters_ += 4;
+  }
+
+  // The phase in radians to within 45°: the counted quarter turns and the middle of the product's
+  // own quadrant.
+  double Estimate() const {
+    int quadrant = 0;
+    if (re_ <= 0 && im_ > 0) {
+      quadrant = 1;
+    } else if (re_ < 0 && im_ <= 0) {
+      quadrant = 2;
+    } else if (re_ >= 0 && im_ < 0) {
+      quadrant = 3;
+    }
+    return (quarters_ + quadrant + 0.5) * (std::numbers::pi / 2);
+  }
+
+  double ProductRe() const {
+    switch (quarters_ % 4) {
+      case 1:
+        return -im_;
+      case 2:
+        return -re_;
+      case 3:
+        return im_;
+      default:
+        return re_;
+    }
+  }
+
+  double ProductIm() const {
+    switch (quarters_ % 4) {
+      case 1:
+        return re_;
+      case 2:
+        return -im_;
+      case 3:
+        return -re_;
+      default:
+        return im_;
+    }
+  }
+
+ private:
+  double re_ = 1;
+  double im_ = 0;
+  int quarters_ = 0;
+};
+
+// Each factor's response summed: gains in dB, phases (each continuous from DC) and delays.
+ResponsePoint SumOfFactors(std::span<const StageTransfer> factors, double frequencyHz) {
+  ResponsePoint sum;
+  sum.FrequencyHz = frequencyHz;
+  for (const StageTransfer& f : factors) {
+    const ResponsePoint p = Evaluate(f, frequencyHz);
+    sum.MagnitudeDb += p.MagnitudeDb;
+    sum.PhaseDeg += p.PhaseDeg;
+    sum.GroupDelayS += p.GroupDelayS;
+  }
+  return sum;
+}
+
+bool AllStable(std::span<const StageTransfer> factors) {
+  for (const StageTransfer& f : factors) {
+    if (!f.Stable) return false;
+  }
+  return true;
+}
+
+// The product of the factors at one frequency. One factor is evaluated as itself. Where every
+// factor is stable and its terms usable, the power is the product of theirs (one logarithm, or
+// each factor's where the product leaves the normal numbers), the delay their sum, and the phase
+// the argument of the product of the denominators counted to the turn; elsewhere each factor's
+// response is summed.
+ResponsePoint EvaluateProductAt(std::span<const StageTransfer> factors, bool stable,
+                                double frequencyHz) {
+  if (factors.size() == 1) return Evaluate(factors.front(), frequencyHz);
+  if (!stable || !(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
+    return SumOfFactors(factors, frequencyHz);
+  }
+  double power = 1;
+  double delay = 0;
+  double constantPhase = 0;
+  PhaseTurns turns;
+  for (const StageTransfer& f : factors) {
+    const FactorTerms terms = TermsAt(f, frequencyHz);
+    if (!terms.usable) return SumOfFactors(factors, frequencyHz);
+    power *= terms.power;
+    delay += terms.delay;
+    turns.Add(terms.re, terms.im);
+    constantPhase += f.Zeros * (kPi / 2) + (f.Gain < 0 ? kPi : 0.0) + f.PhaseOffsetRad;
+  }
+  const double estimate = constantPhase - turns.Estimate();
+  double phase = estimate;
+  const double productRe = turns.ProductRe();
+  const double productIm = turns.ProductIm();
+  if (std::isfinite(productRe) && std::isfinite(productIm) && (productRe != 0 || productIm != 0)) {
+    const double exact = constantPhase - std::atan2(productIm, productRe);
+    phase = exact + 2 * kPi * std::round((estimate - exact) / (2 * kPi));
+  } else {
+    phase = SumOfFactors(factors, frequencyHz).PhaseDeg / kDegPerRad;
+  }
+  ResponsePoint p;
+  p.FrequencyHz = frequencyHz;
+  if (power >= std::numeric_limits<double>::min() && std::isfinite(power)) {
+    p.MagnitudeDb = 10 * std::log10(power);
+  } else {
+    p.MagnitudeDb = SumOfFactors(factors, frequencyHz).MagnitudeDb;
+  }
+  p.PhaseDeg = phase * kDegPerRad;
+  p.GroupDelayS = delay;
+  return p;
+}
+
 }  // namespace
 
 ResponsePoint EvaluateResponse(const StageTransfer& transfer, double frequencyHz) {
   return Evaluate(transfer, frequencyHz);
 }
 
+ResponsePoint EvaluateProduct(std::span<const StageTransfer> factors, double frequencyHz) {
+  return EvaluateProductAt(factors, AllStable(factors), frequencyHz);
+}
+
+double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz) {
+  if (factors.size() > 1 && frequencyHz > 0 && std::isfinite(frequencyHz)) {
+    // The power alone where the sweep would take it from the product of the terms.
+    double power = 1;
+    bool usable = AllStable(factors);
+    for (std::size_t k = 0; usable && k < factors.size(); ++k) {
+      const FactorTerms terms = TermsAt(factors[k], frequencyHz);
+      usable = terms.usable;
+      power *= terms.power;
+    }
+    if (usable && power >= std::numeric_limits<double>::min() && std::isfinite(power)) {
+      return 10 * std::log10(power);
+    }
+  }
+  return EvaluateProduct(factors, frequencyHz).MagnitudeDb;
+}
+
 std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
                                          std::span<const double> frequenciesHz) {
+  return SweepProduct(std::span<const StageTransfer>(&transfer, 1), frequenciesHz);
+}
+
+std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
+                                        std::span<const double> frequenciesHz) {
   std::vector<ResponsePoint> points;
   points.reserve(frequenciesHz.size());
-  for (const double f : frequenciesHz) points.push_back(Evaluate(transfer, f));
+  const bool stable = AllStable(factors);
+  for (const double f : frequenciesHz) points.push_back(EvaluateProductAt(factors, stable, f));
   if (!points.empty()) {
     // Whole turns that bring the first phase into (−180°, 180°].
     const double shift = -360 * std::ceil((points.front().PhaseDeg - 180) / 360);

@@ -374,8 +374,9 @@ TEST(CascadeStep, ExponentialOfAnOverflowingSpanIsNaN) {
   EXPECT_NEAR(Exponential(m, 1e-310).At(1, 1), 1.0, 1e-12);
 }
 
-// One stage alone is the single-stage step, with an ideal op-amp and with a finite GBW.
-TEST(CascadeStep, OneStageIsTheSingleStageStep) {
+// One stage alone is the single stage: its step, with an ideal op-amp and with a finite GBW, and
+// its sweep to the bit.
+TEST(CascadeStep, OneStageIsTheSingleStage) {
   for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
     for (const double gbw : {0.0, 2e5}) {
       CascadeRequest r;
@@ -395,11 +396,17 @@ TEST(CascadeStep, OneStageIsTheSingleStageStep) {
       const CascadeStepFigures f = CalcCascadeStepFigures(*cascade, 0.01);
       EXPECT_NEAR(f.OvershootPercent, StepOvershootPercent(*single), 1e-6);
       EXPECT_NEAR(f.SettlingTimeS / StepSettlingTimeS(*single, 0.01), 1, 1e-6);
-      const ResponsePoint p = EvaluateCascade(*cascade, 7e3);
-      const ResponsePoint q = EvaluateResponse(*single, 7e3);
-      EXPECT_NEAR(p.MagnitudeDb, q.MagnitudeDb, 1e-12);
-      EXPECT_NEAR(p.PhaseDeg, q.PhaseDeg, 1e-9);
-      EXPECT_NEAR(p.GroupDelayS / q.GroupDelayS, 1, 1e-12);
+      // The same numbers to the last bit, as the curves of both windows draw them.
+      const std::vector<double> hz = LogSpacedFrequencies(1, 1e7, 141);
+      const std::vector<ResponsePoint> c = SweepCascade(*cascade, hz);
+      const std::vector<ResponsePoint> s = SweepResponse(*single, hz);
+      ASSERT_EQ(c.size(), s.size());
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        EXPECT_EQ(c[i].MagnitudeDb, s[i].MagnitudeDb) << hz[i];
+        EXPECT_EQ(c[i].PhaseDeg, s[i].PhaseDeg) << hz[i];
+        EXPECT_EQ(c[i].GroupDelayS, s[i].GroupDelayS) << hz[i];
+        EXPECT_EQ(CascadeGainDb(*cascade, hz[i]), s[i].MagnitudeDb) << hz[i];
+      }
     }
   }
 }
@@ -430,8 +437,9 @@ TEST(CascadeResponse, FirstOrderStageCarriesTheOpAmpPole) {
   EXPECT_NEAR(CascadeGainDb(*ideal, 1e3), 20 - 10 * std::log10(2.0), 1e-9);
 }
 
-// A sweep is every point's response, with the first phase brought into (−180°, 180°] and the
-// rest following it continuously.
+// A sweep of the product is the sum of its factors' own responses (gains in dB, phases each
+// continuous from DC, delays), with the first phase brought into (−180°, 180°] and the rest
+// following it continuously; a single point and the gain alone say the same.
 TEST(CascadeResponse, SweepFollowsThePointResponse) {
   for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
     CascadeRequest r;
@@ -444,13 +452,25 @@ TEST(CascadeResponse, SweepFollowsThePointResponse) {
     const std::vector<double> f = LogSpacedFrequencies(1, 1e6, 301);
     const std::vector<ResponsePoint> sweep = SweepCascade(*t, f);
     ASSERT_EQ(sweep.size(), f.size());
-    const double shift = sweep[0].PhaseDeg - EvaluateCascade(*t, f[0]).PhaseDeg;
+    const auto sumOfFactors = [&](double hz) {
+      ResponsePoint sum;
+      for (const StageTransfer& factor : t->Factors) {
+        const ResponsePoint q = EvaluateResponse(factor, hz);
+        sum.MagnitudeDb += q.MagnitudeDb;
+        sum.PhaseDeg += q.PhaseDeg;
+        sum.GroupDelayS += q.GroupDelayS;
+      }
+      return sum;
+    };
+    const double shift = sweep[0].PhaseDeg - sumOfFactors(f[0]).PhaseDeg;
     EXPECT_GT(sweep[0].PhaseDeg, -180);
     EXPECT_LE(sweep[0].PhaseDeg, 180);
     EXPECT_NEAR(std::remainder(shift, 360.0), 0, 1e-9);
     for (std::size_t i = 0; i < f.size(); ++i) {
-      const ResponsePoint p = EvaluateCascade(*t, f[i]);
+      const ResponsePoint p = sumOfFactors(f[i]);
       EXPECT_NEAR(sweep[i].MagnitudeDb, p.MagnitudeDb, 1e-9) << f[i];
+      EXPECT_EQ(CascadeGainDb(*t, f[i]), sweep[i].MagnitudeDb) << f[i];
+      EXPECT_EQ(EvaluateCascade(*t, f[i]).GroupDelayS, sweep[i].GroupDelayS) << f[i];
       EXPECT_NEAR(sweep[i].PhaseDeg, p.PhaseDeg + shift, 1e-9) << f[i];
       EXPECT_NEAR(sweep[i].GroupDelayS / p.GroupDelayS, 1, 1e-9) << f[i];
       if (i > 0) {
