@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 #include "engine/filter/cascade_step.h"
 #include "engine/numeric/scalar_search.h"
+#include "engine/response/cutoff_search.h"
 
 namespace {
 
 constexpr int kPassBandPoints = 2001;
-constexpr int kCutoffScanPerDecade = 100;
-constexpr double kSearchDecades = 2;
+constexpr int kSearchDecades = 2;
 
 // The pass band's frequencies up to its edge: f/edge from ~0 to 1 (low-pass) or edge/f from 0.01
 // to 1 (high-pass).
@@ -69,24 +70,8 @@ GainRangeDb CascadeGainRangeDb(const CascadeTransfer& t, double edgeHz, int poin
 }
 
 double CascadeCutoffHz(const CascadeTransfer& t, double fc, double referenceDb, double levelDb) {
-  const double level = referenceDb + levelDb;
-  const bool lowPass = t.Kind == FilterKind::LowPass;
-  // From the stop-band end towards the pass band, on a log scale.
-  const int steps = static_cast<int>(2 * kSearchDecades * kCutoffScanPerDecade);
-  const double stopEnd = lowPass ? 2 : -2;
-  double outerX = stopEnd;
-  if (!(CascadeGainDb(t, fc * std::pow(10.0, outerX)) < level)) return kNoValue;
-  for (int i = 1; i <= steps; ++i) {
-    const double x = stopEnd - (lowPass ? 1 : -1) * i / static_cast<double>(kCutoffScanPerDecade);
-    if (CascadeGainDb(t, fc * std::pow(10.0, x)) >= level) {
-      const auto above = [&](double y) {
-        return CascadeGainDb(t, fc * std::pow(10.0, y)) >= level;
-      };
-      return fc * std::pow(10.0, BisectBoundary(above, outerX, x, {100, 1e-15, false}));
-    }
-    outerX = x;
-  }
-  return kNoValue;
+  const double levelPower = std::pow(10.0, (referenceDb + levelDb) / 10);
+  return CrossingNu(t.Factors, t.Kind, 2 * std::numbers::pi * fc, kSearchDecades, levelPower) * fc;
 }
 
 double CascadeCutoffNearHz(const CascadeTransfer& t, double startHz, double referenceDb,

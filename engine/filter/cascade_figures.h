@@ -58,7 +58,8 @@ struct GainRangeDb {
 };
 GainRangeDb CascadeGainRangeDb(const CascadeTransfer& transfer, double edgeHz, int points);
 
-// The crossing of referenceDb + levelDb nearest the stop band, searched as CutoffHz above.
+// The crossing of referenceDb + levelDb nearest the stop band, searched as CutoffHz above by
+// the one crossing search of a stage and a filter (CrossingNu, ±2 decades around fc).
 double CascadeCutoffHz(const CascadeTransfer& transfer, double fcHz, double referenceDb,
                        double levelDb);
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/numeric/scalar_search.h"
+#include "engine/response/cutoff_search.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
 
@@ -30,22 +32,6 @@ std::vector<double> SearchGrid() {
   const int count = static_cast<int>(2 * kSearchDecades * kSearchPointsPerDecade) + 1;
   return LogSpacedFrequencies(std::pow(10.0, -kSearchDecades), std::pow(10.0, kSearchDecades),
                               count);
-}
-
-// The first grid frequency from DC where the power gain reaches the half-power level (falling for
-// a low-pass, rising for a high-pass), refined by bisection on a log scale.
-double HalfPowerNu(const StageTransfer& t, const std::vector<double>& grid,
-                   const std::vector<double>& power) {
-  const double level = 0.5 * t.PassBandGain * t.PassBandGain;
-  const bool lowPass = t.Zeros == 0;
-  const auto reached = [&](double p) { return lowPass ? p <= level : p >= level; };
-  for (std::size_t i = 0; i < grid.size(); ++i) {
-    if (!reached(power[i])) continue;
-    if (i == 0) return std::nan("");
-    return std::exp(BisectBoundary([&](double x) { return reached(PowerGain(t, std::exp(x))); },
-                                   std::log(grid[i - 1]), std::log(grid[i]), {100, 1e-15, false}));
-  }
-  return std::nan("");
 }
 
 // The largest power gain: the largest grid sample, refined by golden-section search on a log
@@ -79,7 +65,10 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
   std::vector<double> power(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) power[i] = PowerGain(t, grid[i]);
 
-  f.CutoffHz = HalfPowerNu(t, grid, power) * hzPerNu;
+  f.CutoffHz = CrossingNu(std::span<const StageTransfer>(&t, 1),
+                          t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass, t.ScaleRadPerS,
+                          static_cast<int>(kSearchDecades), 0.5 * t.PassBandGain * t.PassBandGain) *
+               hzPerNu;
   double nu = 0;
   double peakPower = 0;
   if (PeakNu(t, grid, power, nu, peakPower) && peakPower > t.PassBandGain * t.PassBandGain) {

@@ -8,7 +8,8 @@ struct ResponseFigures {
   double FoHz = kNoValue;        // the stage's fo (ωo / 2π), where the phase is read
   double PassBandDb = kNoValue;  // the pass-band gain in dB
   // The half-power (−3 dB) frequency: where the gain has fallen (low-pass) or risen (high-pass)
-  // to 3.01 dB below the pass-band gain, seen from DC. NaN when it lies outside 10⁻⁴·fo to 10⁴·fo.
+  // to 3.01 dB below the pass-band gain, the crossing nearest the stop band (CrossingNu over
+  // 10⁻⁴·fo to 10⁴·fo, as a cascade's cutoff). NaN when it lies outside that span.
   double CutoffHz = kNoValue;
   // The peak above the pass-band gain, where it rises at least kLeastPeakDb above it: its
   // frequency, its gain in dB and how far that lies above the pass band (dB). NaN without a
