@@ -573,6 +573,20 @@ bool PositiveNumber(double x) { return x > 0 && std::isfinite(x); }
 
 }  // namespace
 
+PartSearchRequest PartSearchFor(FilterKind kind, StageForm form, const TransferParameters& target,
+                                std::int32_t eSeriesR, std::int32_t eSeriesC, double referenceZ) {
+  PartSearchRequest r;
+  r.Kind = kind;
+  r.Form = form;
+  r.Fo = target.Fo;
+  r.Q = target.Q;
+  r.H = target.H;
+  r.ESeriesR = eSeriesR;
+  r.ESeriesC = eSeriesC;
+  r.ReferenceZ = referenceZ;
+  return r;
+}
+
 PartSet RatePartSet(const PartSearchRequest& request, const StageParts& parts) {
   PartSet set;
   set.Parts = parts;

@@ -40,6 +40,11 @@ struct PartSearchRequest {
   bool OneGainPairPerRatio = true;
 };
 
+// The search for a stage's target: its kind, form, fo, Q and H, with the E-series and the
+// reference impedance of its design; the other fields at their defaults.
+PartSearchRequest PartSearchFor(FilterKind kind, StageForm form, const TransferParameters& target,
+                                std::int32_t eSeriesR, std::int32_t eSeriesC, double referenceZ);
+
 // One set and what the analysis (AnalyseStage) gives for it.
 struct PartSet {
   StageParts Parts;  // a follower's R3 and R4 are NaN

@@ -29,15 +29,8 @@ std::optional<CascadeProblem> CheckParts(const CascadeRequest& r) {
 // Replaces the stage's parts by the search's first set where that rates no worse. False when the
 // search was asked to stop.
 bool TakeBestSet(const CascadeRequest& r, CascadeStage& stage, const std::atomic<bool>* stop) {
-  PartSearchRequest search;
-  search.Kind = r.Kind;
-  search.Form = stage.Form;
-  search.Fo = stage.Target.Fo;
-  search.Q = stage.Target.Q;
-  search.H = stage.Target.H;
-  search.ESeriesR = r.ESeriesR;
-  search.ESeriesC = r.ESeriesC;
-  search.ReferenceZ = r.ReferenceZ;
+  PartSearchRequest search =
+      PartSearchFor(r.Kind, stage.Form, stage.Target, r.ESeriesR, r.ESeriesC, r.ReferenceZ);
   search.Top = 1;
   const PartSearchResult found = SearchPartSets(search, stop);
   if (found.Stopped) return false;

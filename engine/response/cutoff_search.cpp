@@ -11,8 +11,9 @@ namespace {
 
 constexpr int kPointsPerDecade = 100;
 
-// |H(jν·ωo)|² of one factor at ν in units of its own ωo.
-double FactorPower(const StageTransfer& t, double nu) {
+}  // namespace
+
+double FactorPowerGain(const StageTransfer& t, double nu) {
   const auto& d = t.Den;
   const double nu2 = nu * nu;
   const double re = d[0] - d[2] * nu2;
@@ -21,8 +22,6 @@ double FactorPower(const StageTransfer& t, double nu) {
   for (int i = 0; i < t.Zeros; ++i) num *= nu2;
   return num / (re * re + im * im);
 }
-
-}  // namespace
 
 double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, double centreRadPerS,
                   int decades, double levelPower) {
@@ -34,8 +33,9 @@ double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, doubl
         factors[k].ScaleRadPerS == centreRadPerS ? 1.0 : centreRadPerS / factors[k].ScaleRadPerS;
   }
   const auto power = [&](double nu) {
-    double p = FactorPower(factors[0], nu * ratio[0]);
-    for (std::size_t k = 1; k < factors.size(); ++k) p *= FactorPower(factors[k], nu * ratio[k]);
+    double p = FactorPowerGain(factors[0], nu * ratio[0]);
+    for (std::size_t k = 1; k < factors.size(); ++k)
+      p *= FactorPowerGain(factors[k], nu * ratio[k]);
     return p;
   };
   const auto reached = [&](double nu) {

@@ -14,6 +14,10 @@
 // So where the gain crosses the level more than once (the ripple of a Chebyshev pass band, a
 // peak), the crossing nearest the stop band is the one found.
 
+// |H(jν·ωo)|² of one factor at ν in units of its own ωo, from its polynomials (no guard against
+// overflow: the searches compare it with a level).
+double FactorPowerGain(const StageTransfer& factor, double nu);
+
 // ν of the crossing of the power gain |H|² = levelPower; NaN when the gain is at or above the level
 // already at the grid's stop-band end, or nowhere within the grid.
 double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, double centreRadPerS,

@@ -17,17 +17,6 @@ namespace {
 constexpr double kSearchDecades = 4;
 constexpr int kSearchPointsPerDecade = 100;
 
-// |H(jν·ωo)|².
-double PowerGain(const StageTransfer& t, double nu) {
-  const auto& d = t.Den;
-  const double nu2 = nu * nu;
-  const double re = d[0] - d[2] * nu2;
-  const double im = (d[1] - d[3] * nu2) * nu;
-  double num = t.Gain * t.Gain;
-  for (int i = 0; i < t.Zeros; ++i) num *= nu2;
-  return num / (re * re + im * im);
-}
-
 std::vector<double> SearchGrid() {
   const int count = static_cast<int>(2 * kSearchDecades * kSearchPointsPerDecade) + 1;
   return LogSpacedFrequencies(std::pow(10.0, -kSearchDecades), std::pow(10.0, kSearchDecades),
@@ -44,7 +33,7 @@ bool PeakNu(const StageTransfer& t, const std::vector<double>& grid,
   }
   if (best == 0 || best + 1 == grid.size()) return false;
   const SearchPeak peak =
-      GoldenSectionMaximum([&](double x) { return PowerGain(t, std::exp(x)); },
+      GoldenSectionMaximum([&](double x) { return FactorPowerGain(t, std::exp(x)); },
                            std::log(grid[best - 1]), std::log(grid[best + 1]), {200, 1e-12, false});
   nu = std::exp(peak.X);
   peakPower = std::max(peak.Value, power[best]);
@@ -63,7 +52,7 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
 
   const std::vector<double> grid = SearchGrid();
   std::vector<double> power(grid.size());
-  for (std::size_t i = 0; i < grid.size(); ++i) power[i] = PowerGain(t, grid[i]);
+  for (std::size_t i = 0; i < grid.size(); ++i) power[i] = FactorPowerGain(t, grid[i]);
 
   f.CutoffHz = CrossingNu(std::span<const StageTransfer>(&t, 1),
                           t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass, t.ScaleRadPerS,

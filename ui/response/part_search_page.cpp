@@ -175,15 +175,8 @@ void TPartSearchPage::Search() {
     return;
   }
   const TDesignSettings& design = *input.LastDesign;
-  PartSearchRequest request;
-  request.Kind = input.Kind;
-  request.Form = input.Form;
-  request.Fo = design.Request.Fo;
-  request.Q = design.Request.Q;
-  request.H = design.Request.H;
-  request.ESeriesR = design.ESeriesR;
-  request.ESeriesC = design.ESeriesC;
-  request.ReferenceZ = design.ReferenceZ;
+  PartSearchRequest request = PartSearchFor(input.Kind, input.Form, design.Request, design.ESeriesR,
+                                            design.ESeriesC, design.ReferenceZ);
   request.Top = SpinTop->value();
 
   QString caption = FormCaption(input.Kind, input.Form) + QStringLiteral("  fo ") +
