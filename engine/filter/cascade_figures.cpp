@@ -137,25 +137,16 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
   if (real.Kind == FilterKind::LowPass) {
     out.GroupDelayAtDcS = EvaluateCascade(real, fc * 1e-6).GroupDelayS;
   }
+  // The largest group delay from fc/100 to 100·fc, refined between the neighbouring samples.
   const std::vector<double> sweep = LogSpacedFrequencies(fc / 100, fc * 100, 801);
-  out.GroupDelayPeakS = -INFINITY;
-  for (const double f : sweep) {
-    const double d = EvaluateCascade(real, f).GroupDelayS;
-    if (d > out.GroupDelayPeakS) {
-      out.GroupDelayPeakS = d;
-      out.GroupDelayPeakHz = f;
-    }
+  std::vector<double> delays(sweep.size());
+  for (std::size_t i = 0; i < sweep.size(); ++i) {
+    delays[i] = EvaluateCascade(real, sweep[i]).GroupDelayS;
   }
-  // The peak refined by golden-section search between the neighbouring samples.
-  const auto at = std::find(sweep.begin(), sweep.end(), out.GroupDelayPeakHz);
-  if (at != sweep.begin() && at + 1 != sweep.end()) {
-    const auto delay = [&](double x) { return EvaluateCascade(real, std::exp(x)).GroupDelayS; };
-    const SearchPeak peak =
-        GoldenSectionMaximum(delay, std::log(*(at - 1)), std::log(*(at + 1)), {80, 1e-12, false});
-    if (peak.Value > out.GroupDelayPeakS) {
-      out.GroupDelayPeakS = peak.Value;
-      out.GroupDelayPeakHz = std::exp(peak.X);
-    }
-  }
+  const GridPeak peak = RefinedGridMaximum(
+      sweep, delays, [&](double x) { return EvaluateCascade(real, std::exp(x)).GroupDelayS; },
+      {80, 1e-12, false});
+  out.GroupDelayPeakS = peak.Value;
+  out.GroupDelayPeakHz = peak.X;
   return out;
 }

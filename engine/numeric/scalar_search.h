@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
 
 // The one-dimensional searches of the engine: the maximum of a function with a single peak in a
-// bracket (golden-section search) and the boundary where a condition starts to hold (bisection).
+// bracket (golden-section search), the largest of a curve's samples refined by it, and the
+// boundary where a condition starts to hold (bisection).
 // Both are written out rather than taken from a library so that each caller keeps its own
 // iteration cap and stopping width, and with them its figures to the last bit.
 
@@ -65,4 +69,40 @@ double BisectBoundary(Condition&& atHigh, double low, double high, const SearchS
     (atHigh(mid) ? high : low) = mid;
   }
   return 0.5 * (low + high);
+}
+
+// The largest sample of a curve over an ascending grid of positive x (values[i] the curve at
+// grid[i]; the first of equal ones, NaN samples left out), refined by golden-section search on
+// ln x between its two neighbours: f takes ln x. The refined point stands unless the sample
+// itself is larger. At an end of the grid (Inner false) the sample stands as it is; without any
+// sample X and Value are NaN.
+struct GridPeak {
+  std::size_t Index = 0;
+  double X = std::numeric_limits<double>::quiet_NaN();
+  double Value = std::numeric_limits<double>::quiet_NaN();
+  bool Inner = false;
+};
+
+template <class F>
+GridPeak RefinedGridMaximum(std::span<const double> grid, std::span<const double> values, F&& f,
+                            const SearchStop& stop) {
+  GridPeak out;
+  std::size_t best = 0;
+  while (best < values.size() && std::isnan(values[best])) ++best;
+  if (best == values.size()) return out;
+  for (std::size_t i = best + 1; i < values.size(); ++i) {
+    if (values[i] > values[best]) best = i;
+  }
+  out.Index = best;
+  out.X = grid[best];
+  out.Value = values[best];
+  if (best == 0 || best + 1 == grid.size()) return out;
+  out.Inner = true;
+  const SearchPeak peak =
+      GoldenSectionMaximum(f, std::log(grid[best - 1]), std::log(grid[best + 1]), stop);
+  if (!(values[best] > peak.Value)) {
+    out.X = std::exp(peak.X);
+    out.Value = std::max(peak.Value, values[best]);
+  }
+  return out;
 }

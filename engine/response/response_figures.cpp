@@ -23,24 +23,6 @@ std::vector<double> SearchGrid() {
                               count);
 }
 
-// The largest power gain: the largest grid sample, refined by golden-section search on a log
-// scale between its neighbours (the curves have a single maximum). False at an end of the grid.
-bool PeakNu(const StageTransfer& t, const std::vector<double>& grid,
-            const std::vector<double>& power, double& nu, double& peakPower) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < power.size(); ++i) {
-    if (power[i] > power[best]) best = i;
-  }
-  if (best == 0 || best + 1 == grid.size()) return false;
-  const SearchPeak peak =
-      GoldenSectionMaximum([&](double x) { return FactorPowerGain(t, std::exp(x)); },
-                           std::log(grid[best - 1]), std::log(grid[best + 1]), {200, 1e-12, false});
-  nu = std::exp(peak.X);
-  peakPower = std::max(peak.Value, power[best]);
-  if (peakPower == power[best] && peakPower > peak.Value) nu = grid[best];
-  return true;
-}
-
 }  // namespace
 
 ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
@@ -58,9 +40,12 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
                           t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass, t.ScaleRadPerS,
                           static_cast<int>(kSearchDecades), 0.5 * t.PassBandGain * t.PassBandGain) *
                hzPerNu;
-  double nu = 0;
-  double peakPower = 0;
-  if (PeakNu(t, grid, power, nu, peakPower) && peakPower > t.PassBandGain * t.PassBandGain) {
+  // The largest power gain (the curves have a single maximum); none at an end of the grid.
+  const GridPeak peak = RefinedGridMaximum(
+      grid, power, [&](double x) { return FactorPowerGain(t, std::exp(x)); }, {200, 1e-12, false});
+  const double nu = peak.X;
+  const double peakPower = peak.Value;
+  if (peak.Inner && peakPower > t.PassBandGain * t.PassBandGain) {
     const double peakDb = 10 * std::log10(peakPower);
     if (peakDb - f.PassBandDb >= kLeastPeakDb) {
       f.HasPeak = true;
