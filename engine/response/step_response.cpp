@@ -72,7 +72,10 @@ PoleRates FactorRates(const StageTransfer& t) {
 // driven by the previous factor's output, with the step input u = 1 held as the last state, so
 // that one matrix exponential advances both state and input. A second- or third-order factor is
 // a first-order section (x − r pole, unit DC gain; order 3 only) driving the pole pair's section
-// in controllable form; a first-order factor is one section.
+// in controllable form; a first-order factor is one section. Each factor passes its output on
+// with a gain of magnitude 1 (its sign kept); the product of their magnitudes scales only the
+// chain's output, so that a stage of huge gain puts no huge entry into A, whose exponential would
+// lose the final value in its rounding.
 struct StepModel {
   DenseMatrix A;          // d/dτ state = A·state
   std::vector<double> C;  // output = C·state
@@ -97,6 +100,12 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
   std::vector<double> input(size, 0.0);  // what drives the factor, as a combination of states
   input[u] = 1;
   std::size_t first = 0;
+  double outputScale = 1;  // the product of the factors' gain magnitudes
+  // ±1 for the factor's gain k, whose magnitude moves into outputScale.
+  const auto unit = [&](double k) {
+    outputScale *= std::abs(k);
+    return k < 0 ? -1.0 : 1.0;
+  };
   // row += scale·v, leaving the entries that v does not reach as they are.
   const auto add = [&](std::size_t row, const std::vector<double>& v, double scale) {
     for (std::size_t j = 0; j < size; ++j) {
@@ -110,7 +119,7 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
       // Gain·x^zeros/(d1·x + d0) = g·x^zeros/(x + p): the state follows 1/(x + p) of the input.
       const std::size_t z = first;
       const double p = f.Den[0] / f.Den[1];
-      const double g = f.Gain / f.Den[1];
+      const double g = unit(f.Gain / f.Den[1]);
       m.A.At(z, z) = -p;
       add(z, input, 1);
       if (f.Zeros == 0) {
@@ -134,6 +143,7 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
         w.assign(size, 0.0);
         w[z1] = 1;
       }
+      k = unit(k);
       m.A.At(z2, z3) = 1;
       m.A.At(z3, z2) = -f.QuadC0;
       m.A.At(z3, z3) = -f.QuadC1;
@@ -161,6 +171,9 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
     first += order;
   }
   m.C = std::move(input);
+  if (outputScale != 1) {
+    for (double& c : m.C) c *= outputScale;
+  }
   return m;
 }
 

@@ -331,6 +331,32 @@ TEST(CascadeStep, GivesNoStepRatherThanInfiniteOutputs) {
   }
 }
 
+// A step is linear in the stages' gains: stages of gain 1e22 each give 1e44 times the step of
+// the same stages at unit gain, to the settled value, where their gain once swamped the state
+// equations and ended a step 2·10⁵ time constants late at −3·10⁴⁹ instead of 1.3·10⁴⁴.
+TEST(CascadeStep, HugeStageGainsScaleTheStep) {
+  for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
+    SCOPED_TRACE(kind == FilterKind::LowPass ? "low-pass" : "high-pass");
+    const auto chain = [&](double h) {
+      std::vector<CascadeStage> stages(2);
+      stages[0].Target = {1027.0, 0.54, h};
+      stages[1].Target = {1027.0, 1.3, h};
+      return CascadeTransferFromTargets(kind, stages);
+    };
+    const auto big = chain(1e22);
+    const auto unit = chain(1);
+    ASSERT_TRUE(big && unit);
+    const std::vector<double> times = {0, 1e-4, 5e-4, 1e-3, 3e-3, 0.1, 64.0, 320.0};
+    const std::vector<double> a = CascadeStepResponseAt(*big, times);
+    const std::vector<double> b = CascadeStepResponseAt(*unit, times);
+    ASSERT_EQ(a.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      EXPECT_NEAR(a[i] / 1e44, b[i], 1e-9) << times[i];
+    }
+    EXPECT_NEAR(a.back() / 1e44, kind == FilterKind::LowPass ? 1.0 : 0.0, 1e-9);
+  }
+}
+
 // The single stage's guards hold across the stages of a cascade: a stage that decays more than
 // 10¹² times faster than the slowest leaves no step at all; a stage ringing more than 10⁴ times
 // faster than the cascade decays (Q = 10⁵) leaves the curve but no figures or default span.
