@@ -154,7 +154,7 @@ void TFrequencyPage::Resample(double lo, double hi) {
   if (!Curves()) return;
   const TCurveSet& c = *Curves();
   const auto sweep = [&](const CascadeTransfer& transfer) {
-    return SampleSweep(transfer, c.Sampling, lo, hi, c.SweepPoints);
+    return SampleSweep(transfer, lo, hi, c.SweepPoints);
   };
   resultPoints_ = sweep(c.Result.Transfer);
   std::vector<ResponsePoint> request;
@@ -257,7 +257,7 @@ void TGroupDelayPage::Resample(double lo, double hi) {
   if (!Curves()) return;
   const TCurveSet& c = *Curves();
   const auto sweep = [&](const CascadeTransfer& transfer) {
-    return SampleSweep(transfer, c.Sampling, lo, hi, c.SweepPoints);
+    return SampleSweep(transfer, lo, hi, c.SweepPoints);
   };
   resultPoints_ = sweep(c.Result.Transfer);
   std::vector<ResponsePoint> request;

@@ -20,11 +20,10 @@ std::vector<double> EvenTimes(double fromS, double untilS, int points) {
 
 }  // namespace
 
-std::vector<ResponsePoint> SampleSweep(const CascadeTransfer& transfer, TSampling sampling,
-                                       double fromHz, double toHz, int points) {
-  const std::vector<double> frequencies = LogSpacedFrequencies(fromHz, toHz, points);
-  if (AsStage(transfer, sampling)) return SweepResponse(transfer.Factors.front(), frequencies);
-  return SweepCascade(transfer, frequencies);
+std::vector<ResponsePoint> SampleSweep(const CascadeTransfer& transfer, double fromHz, double toHz,
+                                       int points) {
+  // A filter of one factor sweeps to that stage's own numbers: one sweep serves both windows.
+  return SweepCascade(transfer, LogSpacedFrequencies(fromHz, toHz, points));
 }
 
 std::vector<StepPoint> SampleStep(const CascadeTransfer& transfer, TSampling sampling, double fromS,

@@ -10,8 +10,8 @@
 // call the engine's sweep and step.
 
 // points frequencies from fromHz to toHz (both included), spaced evenly on a log scale.
-std::vector<ResponsePoint> SampleSweep(const CascadeTransfer& transfer, TSampling sampling,
-                                       double fromHz, double toHz, int points);
+std::vector<ResponsePoint> SampleSweep(const CascadeTransfer& transfer, double fromHz, double toHz,
+                                       int points);
 
 // points times from fromS to untilS (both included), evenly spaced. Empty when the cascade's
 // step cannot be computed; a single stage's gives NaN outputs instead, as the stage's own step

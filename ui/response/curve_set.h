@@ -27,8 +27,9 @@ struct TCurve {
   TCurveMarks Marks;
 };
 
-// Which of the engine's functions sample the curves: a single stage's own sweep and step, whose
-// numbers the response window shows and saves, or a cascade's.
+// Which of the engine's step functions sample the step: a single stage's own (NaN outputs where
+// the step cannot be computed), whose numbers the response window shows and saves, or a
+// cascade's (no curve then; from rest, its whole curve at even steps).
 enum class TSampling { Stage, Cascade };
 
 struct TCurveSet {
