@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QValueAxis>
 #include <QXYSeries>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,7 @@
 #include "engine/filter/cascade_problem_text.h"
 #include "engine/filter/cascade_settings.h"
 #include "engine/filter/cascade_spread.h"
+#include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
 #include "engine/filter/minimum_order.h"
 #include "engine/numeric/eng_value.h"
@@ -198,6 +200,32 @@ TWindowState WindowState() {
     }
   }
   return state;
+}
+
+// The x axis of a chart in its own units (log10 of hertz on a frequency axis).
+const QValueAxis* AxisX(const QString& chart) {
+  return qobject_cast<QValueAxis*>(
+      Find<QChartView>(chart.toLatin1().constData())->chart()->axes(Qt::Horizontal).front());
+}
+
+// The points of every curve of a chart, the stages' thin ones included, in the axes' units.
+QList<QList<QPointF>> ChartCurves(const QString& chart) {
+  QList<QList<QPointF>> curves;
+  for (QAbstractSeries* series :
+       Find<QChartView>(chart.toLatin1().constData())->chart()->series()) {
+    if (const auto* line = qobject_cast<const QLineSeries*>(series)) curves << line->points();
+  }
+  return curves;
+}
+
+QList<QPointF> ResultPoints(const QString& chart) {
+  for (QAbstractSeries* series :
+       Find<QChartView>(chart.toLatin1().constData())->chart()->series()) {
+    if (series->name().startsWith(QStringLiteral("結果"))) {
+      return qobject_cast<const QLineSeries*>(series)->points();
+    }
+  }
+  return {};
 }
 
 bool WriteFile(const QString& name, const QByteArray& contents) {
@@ -483,6 +511,90 @@ class TCascadeWindowTest : public TMainWindowTest {
     }
     Find<QCheckBox>("CheckStages")->setChecked(false);
     QCOMPARE(thinCurves("ChartCascadeGain"), 0);
+  }
+
+  // Zooming a chart samples its curves anew over the span in view: every curve (request, result
+  // and each stage) has as many points as over the whole span, from the zoom's lower edge to its
+  // upper one, with the engine's values there; the chart over the same frequencies follows, and
+  // the CSV saved is the curve in view. 全体表示 brings back the whole span and its curve.
+  void zoomResamplesTheCurves_data() {
+    QTest::addColumn<QString>("chart");
+    QTest::addColumn<QString>("partner");  // zoomed with the chart; empty for none
+    QTest::addColumn<int>("tab");
+    QTest::newRow("gain") << "ChartCascadeGain"
+                          << "ChartCascadePhase" << 0;
+    QTest::newRow("phase") << "ChartCascadePhase"
+                           << "ChartCascadeGain" << 0;
+    QTest::newRow("step") << "ChartCascadeStep" << QString() << 1;
+    QTest::newRow("group delay") << "ChartCascadeDelay" << QString() << 2;
+  }
+  void zoomResamplesTheCurves() {
+    QFETCH(QString, chart);
+    QFETCH(QString, partner);
+    QFETCH(int, tab);
+    constexpr qsizetype kPoints = 401;
+    ShowCascadeWindow();
+    Find<QCheckBox>("CheckStages")->setChecked(true);
+    QVERIFY(Calculate());
+    Find<QTabWidget>("Tabs")->setCurrentIndex(tab);
+    const double lo = AxisX(chart)->min();
+    const double hi = AxisX(chart)->max();
+    const QList<QPointF> whole = ResultPoints(chart);
+    QCOMPARE(whole.size(), kPoints);
+
+    QChart* plot = Find<QChartView>(chart.toLatin1().constData())->chart();
+    plot->zoomIn(QRectF(plot->plotArea().center(), plot->plotArea().size() / 4));
+    const double zoomedLo = AxisX(chart)->min();
+    const double zoomedHi = AxisX(chart)->max();
+    QVERIFY(zoomedLo > lo && zoomedHi < hi);
+    const double tolerance = 1e-9 * (hi - lo);
+    QStringList charts{chart};
+    if (!partner.isEmpty()) charts << partner;
+    for (const QString& shown : charts) {
+      QCOMPARE(AxisX(shown)->min(), zoomedLo);
+      QCOMPARE(AxisX(shown)->max(), zoomedHi);
+      const QList<QList<QPointF>> curves = ChartCurves(shown);
+      QCOMPARE(curves.size(), 2 + 2);  // request, result and the two stages
+      for (const QList<QPointF>& curve : curves) {
+        QCOMPARE(curve.size(), kPoints);
+        QVERIFY(std::fabs(curve.front().x() - zoomedLo) < tolerance);
+        QVERIFY(std::fabs(curve.back().x() - zoomedHi) < tolerance);
+      }
+    }
+
+    CascadeRequest request;
+    request.Prototype.Order = 4;  // the window's entries at opening
+    const auto real = CascadeTransferFromParts(FilterKind::LowPass, DesignCascade(request).Stages,
+                                               OpAmpModel::Ideal());
+    QVERIFY(real);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("zoomed.csv"));
+    SetSaveFileNameHook([&](const QString&) { return saved; });
+    Click(Find<QPushButton>("ButtonSaveCsv"));
+    if (tab == 1) {
+      const QList<QPointF> zoomed = ResultPoints(chart);
+      std::vector<double> times;
+      for (const QPointF& p : zoomed) times.push_back(p.x());
+      const std::vector<double> outputs = CascadeStepResponseAt(*real, times);
+      QCOMPARE(outputs.size(), times.size());
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        QCOMPARE(zoomed[static_cast<qsizetype>(i)].y(), outputs[i]);
+      }
+      const QStringList rows = ReadText(saved).split('\n', Qt::SkipEmptyParts);
+      QCOMPARE(rows.size(), 1 + kPoints);
+      QCOMPARE(rows[1].section(',', 0, 0).toDouble(), zoomedLo);
+    } else {
+      const std::vector<double> frequencies =
+          LogSpacedFrequencies(std::pow(10.0, zoomedLo), std::pow(10.0, zoomedHi), 401);
+      QCOMPARE(ReadText(saved),
+               QString::fromStdString(ResponseCsv(SweepCascade(*real, frequencies))));
+    }
+
+    Click(Find<QPushButton>("ButtonReset"));
+    QCOMPARE(AxisX(chart)->min(), lo);
+    QCOMPARE(AxisX(chart)->max(), hi);
+    QCOMPARE(ResultPoints(chart), whole);
   }
 
   // What Copy puts on the clipboard is what Print puts on paper, and it holds the request, the

@@ -15,14 +15,15 @@
 
 #include "engine/numeric/eng_value.h"
 #include "engine/response/spice_netlist.h"
+#include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/part_search_page.h"
-#include "ui/response/response_curve_pages.h"
 #include "ui/response/response_saving.h"
 #include "ui/response/response_stage.h"
 #include "ui/response/save_as.h"
 #include "ui/response/sensitivity_page.h"
 #include "ui/response/spread_page.h"
+#include "ui/response/stage_curves.h"
 
 namespace {
 
@@ -120,10 +121,11 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   layout->addWidget(Stack, 1);
   layout->addWidget(sideWidget);
 
-  auto* frequency = new TFrequencyPage;
+  const TCurvePageLook look = StageCurveLook();
+  auto* frequency = new TFrequencyPage(look);
   AddPage(frequency, QStringLiteral("ゲイン・位相"));
-  AddPage(new TStepPage, QStringLiteral("ステップ応答"));
-  AddPage(new TGroupDelayPage, QStringLiteral("群遅延"));
+  AddPage(new TStepPage(look), QStringLiteral("ステップ応答"));
+  AddPage(new TGroupDelayPage(look), QStringLiteral("群遅延"));
   AddPage(new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
             return ApplyParts(kind, form, parts);
           }),

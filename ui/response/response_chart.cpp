@@ -211,6 +211,13 @@ void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& 
 }
 
 void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QString& legendName) {
+  // As many curves as there are (the same stages, resampled over a zoom): their points are
+  // replaced in place. A zoom changes the range while the chart goes through its series, which
+  // must not be taken away under it.
+  if (curves.size() == thin_.size() && !thin_.isEmpty() && thin_.front()->name() == legendName) {
+    for (qsizetype i = 0; i < curves.size(); ++i) thin_[i]->replace(ToAxis(curves[i]));
+    return;
+  }
   for (QLineSeries* series : thin_) {
     chart_->removeSeries(series);
     delete series;

@@ -41,7 +41,8 @@ class TResponseChart : public QChartView {
   void SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper);
   // Thin dotted curves beneath the two curves (one per list, say one per stage of a cascade),
   // with one entry in the legend named legendName; an empty list of curves takes them away. The
-  // y axis is not fitted to them.
+  // y axis is not fitted to them. As many curves as are shown replace their points in place, so
+  // that a zoom may resample them.
   void SetThinCurves(const QList<QList<QPointF>>& curves, const QString& legendName);
 
   // The visible x range in the axis' units.

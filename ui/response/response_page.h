@@ -9,7 +9,8 @@
 
 // One tab of the response window. The window hands every page the stage it shows; the save
 // buttons save what the page in front holds. A new tab is a class derived from this one, added
-// with TFormResponse::AddPage.
+// with TFormResponse::AddPage. The curve pages (curve_pages.h) are the cascade window's too, which
+// hands them its curves instead of a stage.
 class TResponsePage : public QWidget {
   Q_OBJECT
  public:

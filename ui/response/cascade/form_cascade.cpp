@@ -17,12 +17,13 @@
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
 #include "ui/response/cascade/cascade_aid_pages.h"
-#include "ui/response/cascade/cascade_curve_pages.h"
+#include "ui/response/cascade/cascade_curves.h"
 #include "ui/response/cascade/cascade_design_file.h"
 #include "ui/response/cascade/cascade_figures_table.h"
 #include "ui/response/cascade/cascade_report.h"
 #include "ui/response/cascade/cascade_request_panel.h"
 #include "ui/response/cascade/cascade_stage_table.h"
+#include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/part_search_page.h"
 #include "ui/response/response_saving.h"
@@ -87,13 +88,14 @@ void TFormCascade::CreateEntries() {
 void TFormCascade::CreatePages() {
   Tabs = new QTabWidget;
   Tabs->setObjectName(QStringLiteral("Tabs"));
-  auto addPage = [this](TCascadeCurvePage* page, const QString& title) {
+  auto addPage = [this](TCurvePage* page, const QString& title) {
     pages_.push_back(page);
     Tabs->addTab(page, title);
   };
-  addPage(new TCascadeFrequencyPage, QStringLiteral("ゲイン・位相"));
-  addPage(new TCascadeStepPage, QStringLiteral("ステップ応答"));
-  addPage(new TCascadeDelayPage, QStringLiteral("群遅延"));
+  const TCurvePageLook look = CascadeCurveLook();
+  addPage(new TFrequencyPage(look), QStringLiteral("ゲイン・位相"));
+  addPage(new TStepPage(look), QStringLiteral("ステップ応答"));
+  addPage(new TGroupDelayPage(look), QStringLiteral("群遅延"));
   Spread = new TCascadeSpreadPage;
   Tabs->addTab(Spread, QStringLiteral("ばらつき・歩留まり"));
   Gbw = new TCascadeGbwPage;
@@ -195,7 +197,7 @@ void TFormCascade::ConnectHandlers() {
   connect(TableStages, &QTableWidget::itemSelectionChanged, this, [this] { ShowSearch(); });
   connect(CheckStages, &QCheckBox::toggled, this, [this] { Redraw(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
-    for (TCascadeCurvePage* page : pages_) page->ResetZoom();
+    for (TCurvePage* page : pages_) page->ResetZoom();
   });
   connect(ButtonCopy, &QPushButton::clicked, this, [this] {
     if (result_ && services_.CopyText) services_.CopyText(this, CascadeReportText(*result_));
@@ -264,7 +266,7 @@ void TFormCascade::Redraw() {
     LabelConvention->setText(QStringLiteral("表示できる結果がありません。"));
     TableFigures->ShowNothing();
     TableStages->ShowNothing();
-    for (TCascadeCurvePage* page : pages_) page->ShowNothing();
+    for (TCurvePage* page : pages_) page->ShowNothing();
     Spread->ShowNothing();
     Gbw->ShowNothing();
     return;
@@ -287,7 +289,8 @@ void TFormCascade::Redraw() {
   LabelConvention->setText(convention);
   TableFigures->ShowResult(r);
   TableStages->ShowDesign(r.Design);
-  for (TCascadeCurvePage* page : pages_) page->ShowResult(r, CheckStages->isChecked());
+  const TCurveSet curves = CascadeCurveSet(r, CheckStages->isChecked());
+  for (TCurvePage* page : pages_) page->ShowCurves(curves);
 }
 
 void TFormCascade::ShowAids() {
@@ -368,14 +371,14 @@ bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StagePart
   return true;
 }
 
-TCascadeCurvePage* TFormCascade::CurrentPage() const {
-  return qobject_cast<TCascadeCurvePage*>(Tabs->currentWidget());
+TCurvePage* TFormCascade::CurrentPage() const {
+  return qobject_cast<TCurvePage*>(Tabs->currentWidget());
 }
 
 void TFormCascade::SaveCsv() {
-  TCascadeCurvePage* page = CurrentPage();
+  TCurvePage* page = CurrentPage();
   if (page == nullptr) return;
-  const std::string csv = page->CurveCsv();
+  const std::string csv = page->CsvText();
   if (csv.empty()) return;
   SaveAs(
       this, services_, QStringLiteral("曲線を CSV で保存"),
@@ -384,7 +387,7 @@ void TFormCascade::SaveCsv() {
 }
 
 void TFormCascade::SavePng() {
-  TCascadeCurvePage* page = CurrentPage();
+  TCurvePage* page = CurrentPage();
   if (page == nullptr || !result_) return;
   const QImage picture = page->Picture();
   SaveAs(this, services_, QStringLiteral("グラフを PNG で保存"),

@@ -16,13 +16,13 @@ class QPushButton;
 class QTabWidget;
 class TBackgroundRun;
 class TBusyRow;
-class TCascadeCurvePage;
 class TCascadeFiguresTable;
 class TCascadeGbwPage;
 class TCascadeSpreadPage;
 class TPartSearchPage;
 class TCascadeRequestPanel;
 class TCascadeStageTable;
+class TCurvePage;
 
 // The cascade window ("多段フィルタ設計"): a filter of a standard response and any order up to
 // 10 split into Sallen-Key stages, each rounded to the chosen series. The entries on the left;
@@ -89,7 +89,7 @@ class TFormCascade : public QWidget {
   void ShowSearch();
   // Puts a set the part search found into the chosen stage and redraws the whole filter.
   bool ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts);
-  TCascadeCurvePage* CurrentPage() const;
+  TCurvePage* CurrentPage() const;
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
@@ -100,6 +100,6 @@ class TFormCascade : public QWidget {
 
   TResponseServices services_;
   TBackgroundRun* run_ = nullptr;
-  std::vector<TCascadeCurvePage*> pages_;
+  std::vector<TCurvePage*> pages_;
   std::optional<TCascadeResult> result_;
 };

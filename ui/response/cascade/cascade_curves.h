@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/response/cascade/cascade_result.h"
+#include "ui/response/curve_set.h"
+
+// The cascade window's curves: the whole filter's request beside what its parts give, with each
+// stage of the parts when stagesShown, fc/100 to 100·fc and until both steps have settled. No
+// marks: the figures table beside the curves lists the figures.
+TCurveSet CascadeCurveSet(const TCascadeResult& result, bool stagesShown);
+
+// How the cascade window captions its charts.
+TCurvePageLook CascadeCurveLook();
