@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <cmath>
 
-#include "engine/numeric/eng_value.h"
+#include "engine/numeric/figure_text.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ void FillColumn(QTableWidget* table, int column, const ResponseFigures& f) {
 }  // namespace
 
 QString FigureText(double value, const QString& unit) {
-  if (!std::isfinite(value)) return kNone;
-  return QString::fromStdU16String(EngValueText(value, 3)) + unit;
+  return QString::fromStdString(EngFigureText(value, unit.toStdString()));
 }
 
 TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(RowCount, 2, parent) {

@@ -1,63 +1,15 @@
 #include "ui/response/cascade/cascade_figures_table.h"
 
 #include <QHeaderView>
-#include <array>
-#include <cmath>
-
-#include "ui/response/figures_table.h"
+#include <QStringList>
+#include <cstddef>
+#include <optional>
 
 namespace {
 
-QString RowCaption(int row, const TCascadeResult* result) {
-  switch (row) {
-    case TCascadeFiguresTable::RowOrder:
-      return QStringLiteral("次数");
-    case TCascadeFiguresTable::RowGain:
-      return QStringLiteral("全体の利得 H");
-    case TCascadeFiguresTable::RowCutoff:
-      if (result != nullptr) {
-        return QStringLiteral("遮断周波数 (%1)")
-            .arg(QString::number(result->Design.LowPass.LevelDb, 'f', 2) + QStringLiteral("dB"));
-      }
-      return QStringLiteral("遮断周波数");
-    case TCascadeFiguresTable::RowRipple:
-      return QStringLiteral("通過域リップル");
-    case TCascadeFiguresTable::RowAttenuation:
-      return QStringLiteral("fs での減衰量");
-    case TCascadeFiguresTable::RowDeviation:
-      return QStringLiteral("指定値との最大差");
-    case TCascadeFiguresTable::RowOvershoot:
-      return QStringLiteral("オーバーシュート");
-    case TCascadeFiguresTable::RowSettling:
-      return QStringLiteral("整定時間 (1%)");
-    case TCascadeFiguresTable::RowDelayAtDc:
-      return QStringLiteral("群遅延 (DC)");
-    case TCascadeFiguresTable::RowDelayPeak:
-      return QStringLiteral("群遅延の最大");
-    default:
-      return {};
-  }
-}
-
-// Levels and shares read best as plain numbers: "0.274dB" rather than "273.820mdB".
-QString Fixed(double value, const QString& unit, int decimals) {
-  if (!std::isfinite(value)) return QStringLiteral("—");
-  return QString::number(value, 'f', decimals) + unit;
-}
-
-std::array<QString, TCascadeFiguresTable::RowCount> Values(const TCascadeResult& r) {
-  const CascadeFigures& f = r.Figures;
-  return {QString::number(r.Settings.Design.Prototype.Order),
-          QString::number(r.Design.Gain, 'g', 4),
-          FigureText(f.CutoffHz, QStringLiteral("Hz")),
-          Fixed(f.RippleDb, QStringLiteral("dB"), 3),
-          Fixed(f.AttenuationAtFsDb, QStringLiteral("dB"), 2),
-          Fixed(f.LargestDeviationDb, QStringLiteral("dB"), 3),
-          Fixed(f.OvershootPercent, QStringLiteral("%"), 2),
-          FigureText(f.SettlingTimeS, QStringLiteral("s")),
-          FigureText(f.GroupDelayAtDcS, QStringLiteral("s")),
-          FigureText(f.GroupDelayPeakS, QStringLiteral("s")) + QStringLiteral(" @") +
-              FigureText(f.GroupDelayPeakHz, QStringLiteral("Hz"))};
+QString RowCaption(int row, std::optional<double> cutoffLevelDb) {
+  return QString::fromStdString(
+      CascadeFigureCaption(static_cast<CascadeFigureRow>(row), cutoffLevelDb));
 }
 
 }  // namespace
@@ -66,7 +18,7 @@ TCascadeFiguresTable::TCascadeFiguresTable(QWidget* parent) : QTableWidget(RowCo
   setObjectName(QStringLiteral("TableCascadeFigures"));
   setHorizontalHeaderLabels({QStringLiteral("結果")});
   QStringList captions;
-  for (int row = 0; row < RowCount; ++row) captions << RowCaption(row, nullptr);
+  for (int row = 0; row < RowCount; ++row) captions << RowCaption(row, std::nullopt);
   setVerticalHeaderLabels(captions);
   // Only a Chebyshev response has a ripple band; the others show none.
   verticalHeaderItem(RowRipple)->setToolTip(
@@ -79,13 +31,15 @@ TCascadeFiguresTable::TCascadeFiguresTable(QWidget* parent) : QTableWidget(RowCo
 }
 
 void TCascadeFiguresTable::ShowResult(const TCascadeResult& result) {
-  const auto values = Values(result);
+  const auto values = CascadeFigureValues(result.Settings, result.Design, result.Figures);
   for (int row = 0; row < RowCount; ++row) {
-    auto* item = new QTableWidgetItem(values[static_cast<std::size_t>(row)]);
+    auto* item =
+        new QTableWidgetItem(QString::fromStdString(values[static_cast<std::size_t>(row)]));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, 0, item);
   }
-  setVerticalHeaderItem(RowCutoff, new QTableWidgetItem(RowCaption(RowCutoff, &result)));
+  setVerticalHeaderItem(RowCutoff,
+                        new QTableWidgetItem(RowCaption(RowCutoff, result.Design.LowPass.LevelDb)));
 }
 
 void TCascadeFiguresTable::ShowNothing() {
@@ -95,14 +49,4 @@ void TCascadeFiguresTable::ShowNothing() {
 QString TCascadeFiguresTable::Cell(int row) const {
   const QTableWidgetItem* cell = item(row, 0);
   return cell != nullptr ? cell->text() : QString();
-}
-
-QStringList TCascadeFiguresTable::Lines(const TCascadeResult& result) {
-  const auto values = Values(result);
-  QStringList lines;
-  for (int row = 0; row < RowCount; ++row) {
-    lines << RowCaption(row, &result) + QStringLiteral(": ") +
-                 values[static_cast<std::size_t>(row)];
-  }
-  return lines;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/filter/cascade_problem_text.h"
+#include "engine/filter/cascade_words.h"
 
 namespace {
 
@@ -50,28 +51,10 @@ TCascadeOutcome CascadeOutcomeOf(const CascadeSettings& settings, CascadeDesign 
 }
 
 QString ResponseName(CascadeResponse response) {
-  switch (response) {
-    case CascadeResponse::Butterworth:
-      return QStringLiteral("バターワース");
-    case CascadeResponse::Bessel:
-      return QStringLiteral("ベッセル");
-    case CascadeResponse::Chebyshev:
-      return QStringLiteral("チェビシェフ");
-    case CascadeResponse::LinkwitzRiley:
-      return QStringLiteral("リンクウィッツ・ライリー");
-  }
-  return {};
+  const std::string_view title = CascadeResponseTitle(response);
+  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
 }
 
 QString ConventionText(CutoffConvention convention, double levelDb) {
-  const QString level = QString::number(levelDb, 'f', 2) + QStringLiteral("dB");
-  switch (convention) {
-    case CutoffConvention::ThreeDb:
-      return level + QStringLiteral(" 点");
-    case CutoffConvention::RippleEdge:
-      return QStringLiteral("リップル帯域の端 (") + level + QStringLiteral(")");
-    case CutoffConvention::SixDb:
-      return level + QStringLiteral(" 点");
-  }
-  return {};
+  return QString::fromStdString(CutoffConventionText(convention, levelDb));
 }

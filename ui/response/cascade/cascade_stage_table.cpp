@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <cmath>
 
+#include "engine/filter/cascade_words.h"
+#include "engine/numeric/figure_text.h"
 #include "ui/response/figures_table.h"
 
 namespace {
@@ -10,31 +12,16 @@ namespace {
 const QString kNone = QStringLiteral("—");
 
 // Q and H: four significant digits, no prefix ("0.7071", "2.198").
-QString PlainNumber(double value) {
-  if (!std::isfinite(value)) return kNone;
-  return QString::number(value, 'g', 4);
-}
+QString PlainNumber(double value) { return QString::fromStdString(PlainFigureText(value)); }
 
 }  // namespace
 
 QString StageFormText(const CascadeStage& stage) {
-  const QString order = stage.Order == 1 ? QStringLiteral("1次") : QStringLiteral("2次");
-  switch (stage.Form) {
-    case StageForm::Follower:
-      return order + QStringLiteral(" フォロワ");
-    case StageForm::Gain:
-      return order + QStringLiteral(" 利得付き");
-    case StageForm::EqualComponents:
-      return order + QStringLiteral(" 等定数");
-  }
-  return order;
+  return QString::fromStdString(CascadeStageFormText(stage));
 }
 
 QString ErrorText(double result, double target) {
-  if (!std::isfinite(result) || !std::isfinite(target) || target == 0) return kNone;
-  const double percent = (result / target - 1) * 100;
-  return (percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 2) +
-         QStringLiteral("%");
+  return QString::fromStdString(DeviationPercentText(result, target));
 }
 
 TCascadeStageTable::TCascadeStageTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
