@@ -19,6 +19,7 @@
 #include "engine/filter/cascade_gbw.h"
 #include "engine/filter/cascade_netlist.h"
 #include "engine/filter/cascade_problem_text.h"
+#include "engine/filter/cascade_report_text.h"
 #include "engine/filter/cascade_settings.h"
 #include "engine/filter/cascade_spread.h"
 #include "engine/filter/cascade_step.h"
@@ -238,6 +239,18 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   row("GBW for fo, Q within 5 %", ValueText(gbw.Gbw5Percent, "Hz"));
 }
 
+// The report the window prints, with the figures of the parts and the request's op-amp.
+int WriteReport(const CascadeSettings& s, const CascadeDesign& design, const CommandStreams& io) {
+  const FilterKind kind = s.Design.Kind;
+  const auto real = CascadeTransferFromParts(kind, design.Stages, CascadeOpAmp(s));
+  const auto requested = CascadeTransferFromTargets(kind, design.Stages);
+  if (!real || !requested) return ReportProblem(io, ProblemId::OutOfRange);
+  const CascadeFigures figures =
+      CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass, s.FsHz);
+  io.Out << CascadeReportText(s, design, figures);
+  return kExitResult;
+}
+
 int WriteCsv(const CascadeOptions& o, const CascadeTransfer& real, double fcHz,
              const CommandStreams& io) {
   const auto frequencies =
@@ -259,8 +272,9 @@ int WriteStep(const CascadeOptions& o, const CascadeTransfer& real, const Comman
 }  // namespace
 
 int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
-  if (int{o.Json} + int{o.Csv} + int{o.Step} + int{o.Netlist} > 1) {
-    return InputError(io, "--json, --csv, --step, --netlist はどれか一つだけ指定してください");
+  if (int{o.Json} + int{o.Csv} + int{o.Step} + int{o.Netlist} + int{o.Report} > 1) {
+    return InputError(
+        io, "--json, --csv, --step, --netlist, --report はどれか一つだけ指定してください");
   }
   int status = kExitUsage;
   std::optional<DesignedCascade> cascade;
@@ -276,6 +290,7 @@ int RunCascadeCommand(const CascadeOptions& o, const CommandStreams& io) {
     io.Out << CascadeJsonText(s, design) << '\n';
     return kExitResult;
   }
+  if (o.Report) return WriteReport(s, design, io);
   if (!o.Csv && !o.Step && !o.Netlist) {
     WriteTable(s, design, io);
     return kExitResult;

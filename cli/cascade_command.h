@@ -33,6 +33,7 @@ struct CascadeOptions {
   bool Csv = false;
   bool Step = false;
   bool Netlist = false;
+  bool Report = false;  // the window's printed report
   std::string From, To;
   int Points = 0;  // 0: the default count
 };

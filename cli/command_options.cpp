@@ -182,6 +182,8 @@ void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
   command.add_flag("--csv", o.Csv, "全体の周波数特性を CSV で出力します (response と同じ列)");
   command.add_flag("--step", o.Step, "全体のステップ応答を CSV で出力します (time_s,output)");
   command.add_flag("--netlist", o.Netlist, "全体の SPICE ネットリストを出力します");
+  command.add_flag("--report", o.Report,
+                   "ウィンドウの印刷・コピーと同じ報告 (要求、各段、全体の特性) を出力します");
   command.add_option("--from", o.From, "--csv の開始周波数 [Hz] (既定 fc/100)");
   command.add_option("--to", o.To, "--csv の終了周波数 [Hz] (既定 100·fc)");
   command

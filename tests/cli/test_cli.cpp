@@ -106,7 +106,9 @@ ProgramRun RunProgram(const std::string& args) {
   const auto dir = std::filesystem::temp_directory_path();
   const auto out = dir / ("corvane_cli_out_" + std::to_string(::getpid()));
   const auto err = dir / ("corvane_cli_err_" + std::to_string(::getpid()));
-  const std::string command = std::string(runner != nullptr ? runner : "") + " '" +
+  // $designs in the arguments names the folder of the stored design files.
+  const std::string command = "designs='" CORVANE_CLI_DESIGNS "'; " +
+                              std::string(runner != nullptr ? runner : "") + " '" +
                               (program != nullptr ? program : CORVANE_CLI_PROGRAM) + "' " + args +
                               " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
