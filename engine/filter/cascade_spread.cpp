@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <random>
 
 #include "engine/filter/cascade_figures.h"
 #include "engine/filter/cascade_transfer.h"
-#include "engine/tolerance/tolerance_box.h"
+#include "engine/tolerance/spread_draws.h"
 
 namespace {
 
@@ -14,33 +13,12 @@ constexpr int kMaskPoints = 201;
 
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
-// One toleranced part of the whole cascade: its stage, which part, and its tolerance.
-struct DrawnPart {
-  std::size_t stage;
-  double StageParts::*part;
-  double tolerance;
-};
-
-std::vector<DrawnPart> DrawOrder(const CascadeSpreadRequest& r) {
-  std::vector<DrawnPart> order;
-  const std::vector<CascadeStage>& stages = r.Design.Stages;
-  for (std::size_t s = 0; s < stages.size(); ++s) {
-    if (stages[s].Order == 1) {
-      order.push_back({s, &StageParts::R1, r.RTolerance});
-      if (HasGainResistors(stages[s].Form)) {
-        order.push_back({s, &StageParts::R3, r.RTolerance});
-        order.push_back({s, &StageParts::R4, r.RTolerance});
-      }
-      order.push_back({s, &StageParts::C1, r.CTolerance});
-      continue;
-    }
-    const StageForm form = stages[s].Form;
-    for (std::size_t i = 0; i < CountTolerancedParts(form); ++i) {
-      order.push_back(
-          {s, TolerancedPart(form, i), IsResistorPart(form, i) ? r.RTolerance : r.CTolerance});
-    }
-  }
-  return order;
+// The draws of the design's stages, with their parts as built.
+SpreadDraws CascadeDraws(const CascadeSpreadRequest& r) {
+  std::vector<SpreadStage> stages;
+  stages.reserve(r.Design.Stages.size());
+  for (const CascadeStage& s : r.Design.Stages) stages.push_back({s.Order, s.Form, s.Parts});
+  return SpreadDraws(stages, r.RTolerance, r.CTolerance, r.Seed);
 }
 
 std::optional<CascadeSpreadProblem> Check(const CascadeSpreadRequest& r) {
@@ -86,18 +64,15 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r, const std::atomic
   const auto count = static_cast<std::size_t>(r.Samples);
   out.ThreeDbs.assign(count, kNoValue);
   out.GainsAtFc.assign(count, kNoValue);
-  const std::vector<DrawnPart> order = DrawOrder(r);
-  std::mt19937_64 generator(r.Seed);
+  SpreadDraws draws = CascadeDraws(r);
   std::vector<CascadeStage> sample = r.Design.Stages;
   for (std::size_t i = 0; i < count; ++i) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       out.Stopped = true;
       return out;
     }
-    for (const DrawnPart& d : order) {
-      sample[d.stage].Parts.*d.part = r.Design.Stages[d.stage].Parts.*d.part *
-                                      ToleranceFactor(d.tolerance, DrawDeviation(generator));
-    }
+    const std::vector<StageParts>& parts = draws.Next();
+    for (std::size_t s = 0; s < sample.size(); ++s) sample[s].Parts = parts[s];
     const auto t = CascadeTransferFromParts(r.Kind, sample, r.OpAmp);
     if (!t || !t->Stable) {
       ++out.InvalidSamples;

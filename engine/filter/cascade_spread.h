@@ -15,11 +15,11 @@ inline constexpr double kDefaultMaskMarginDb = 0.5;
 // The Monte Carlo spread of a whole cascade, with every part of every stage anywhere within its
 // tolerance, and its yield.
 //
-// The draws follow the single-stage spread's rules (engine/tolerance/tolerance_spread.h): one
-// std::mt19937_64 seeded with Seed for the whole run, each deviation DrawDeviation, each part
-// nominal · ToleranceFactor(tolerance, deviation). Sample i draws the stages in order, first
-// stage first, and within a second-order stage its parts in the order R1, R2, R3, R4, C1, C2
-// (a follower has no R3, R4); a first-order stage draws R1, R3, R4 (with gain), C1.
+// The samples are SpreadDraws' of the design's stages, seeded with Seed, as the single stage's
+// spread draws its one stage (engine/tolerance/spread_draws.h): one generator for the whole run,
+// the stages in order, first stage first, within a second-order stage its parts in the order R1,
+// R2, R3, R4, C1, C2 (a follower has no R3, R4); a first-order stage draws R1, R3, R4 (with
+// gain), C1.
 //
 // Each sample gives its −3 dB frequency (where the gain is 3.01 dB below its reference level,
 // CascadeReferenceDb: the sample's own pass-band gain, raised by an even-order Chebyshev

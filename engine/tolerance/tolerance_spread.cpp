@@ -1,13 +1,13 @@
 #include "engine/tolerance/tolerance_spread.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
+#include "engine/tolerance/spread_draws.h"
+
 namespace {
 
-constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
 // The point p of the values: the (i+1)-th and (i+2)-th smallest interpolated, i = floor(p (n - 1)).
 // Selects them in linear time; reorders the values.
 double PointOf(std::vector<double>& values, double p) {
@@ -30,51 +30,19 @@ std::optional<ToleranceProblem> CheckRequest(const ToleranceRequest& r) {
   return std::nullopt;
 }
 
-}  // namespace
-
-double DrawDeviation(std::mt19937_64& generator) {
-  const double u = static_cast<double>(generator() >> 11) * kTwoToMinus53;
-  return 2 * u - 1;  // exact: u is a multiple of 2^-53 below 1
+// The draws of the request's one stage.
+SpreadDraws StageDraws(const ToleranceRequest& r) {
+  return SpreadDraws({{2, r.Form, r.Parts}}, r.RTolerance, r.CTolerance, r.Seed);
 }
-
-namespace {
-
-// Draws the samples of a request one after another.
-class SampleDrawer {
- public:
-  explicit SampleDrawer(const ToleranceRequest& r)
-      : nominal_(r.Parts), generator_(r.Seed), count_(CountTolerancedParts(r.Form)) {
-    for (std::size_t i = 0; i < count_; ++i) {
-      parts_[i] = TolerancedPart(r.Form, i);
-      tolerances_[i] = IsResistorPart(r.Form, i) ? r.RTolerance : r.CTolerance;
-    }
-  }
-
-  StageParts Next() {
-    StageParts p = nominal_;
-    for (std::size_t i = 0; i < count_; ++i) {
-      p.*parts_[i] =
-          nominal_.*parts_[i] * ToleranceFactor(tolerances_[i], DrawDeviation(generator_));
-    }
-    return p;
-  }
-
- private:
-  StageParts nominal_;
-  std::mt19937_64 generator_;
-  std::size_t count_;
-  std::array<double StageParts::*, 6> parts_{};
-  std::array<double, 6> tolerances_{};
-};
 
 }  // namespace
 
 std::vector<StageParts> DrawSampleParts(const ToleranceRequest& r) {
   std::vector<StageParts> samples;
   if (CheckRequest(r)) return samples;
-  SampleDrawer drawer(r);
+  SpreadDraws draws = StageDraws(r);
   samples.reserve(static_cast<std::size_t>(r.Samples));
-  for (std::int32_t s = 0; s < r.Samples; ++s) samples.push_back(drawer.Next());
+  for (std::int32_t s = 0; s < r.Samples; ++s) samples.push_back(draws.Next().front());
   return samples;
 }
 
@@ -113,14 +81,14 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic
   fo.reserve(n);
   q.reserve(n);
   h.reserve(n);
-  SampleDrawer drawer(r);
+  SpreadDraws draws = StageDraws(r);
   for (std::size_t i = 0; i < n; ++i) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       spread.Stopped = true;
       return spread;
     }
     const std::optional<TransferParameters> o =
-        StageFigures(r.Kind, r.Form, drawer.Next(), r.OpAmp);
+        StageFigures(r.Kind, r.Form, draws.Next().front(), r.OpAmp);
     TransferParameters v;
     if (o) {
       v = *o;

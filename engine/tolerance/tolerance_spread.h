@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "engine/stage/filter_types.h"
@@ -13,11 +12,9 @@
 // The spread of fo, Q and H when every part lies anywhere within its tolerance: a Monte Carlo run
 // and the worst case over the tolerance box.
 //
-// The draws are the same on every platform and standard library: the generator is
-// std::mt19937_64 (its output is fixed by the C++ standard), seeded with Seed; each draw takes
-// one output w and forms u = (w >> 11) * 2^-53, uniform on [0, 1) in steps of 2^-53, and the part
-// becomes nominal * ToleranceFactor(tolerance, 2u - 1). Sample i draws its parts in the order
-// R1, R2, R3, R4, C1, C2 (a follower has no R3, R4), from one generator for the whole run. Each
+// The samples are SpreadDraws' of the one second-order stage, seeded with Seed
+// (engine/tolerance/spread_draws.h): the same on every platform and standard library, the parts
+// of each sample drawn in the order R1, R2, R3, R4, C1, C2 (a follower has no R3, R4). Each
 // sample is analysed with AnalyseStage (or, with a finite GBW, by StageFigures), and the figures
 // are summed in sample order, so the same request gives the same figures to the last bit.
 
@@ -82,9 +79,6 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& request,
 
 // The parts of every sample, in order, as the run draws them (for curves of the samples).
 std::vector<StageParts> DrawSampleParts(const ToleranceRequest& request);
-
-// The generator's next draw as a deviation in [-1, 1): 2u - 1 with u as described above.
-double DrawDeviation(std::mt19937_64& generator);
 
 // The figures of the values that are no NaN, as described above.
 SpreadFigures CalcSpreadFigures(std::vector<double> values);
