@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/response/stage_response.h"
 #include "engine/stage/stage_transfer.h"
@@ -17,8 +18,12 @@ GainBand CalcGainBand(const ToleranceRequest& request, std::span<const double> f
   std::vector<double> lo(count, std::numeric_limits<double>::infinity());
   std::vector<double> hi(count, -std::numeric_limits<double>::infinity());
   std::int32_t curves = 0;
-  for (const StageParts& parts : DrawSampleParts(request)) {
+  // Drawn one at a time, so that a stop is seen before the first sample's curve and a run of a
+  // million samples holds one set of parts, not all of them.
+  std::optional<SpreadDraws> draws = SampleDraws(request);
+  for (std::int32_t s = 0; draws && s < request.Samples; ++s) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
+    const StageParts& parts = draws->Next().front();
     const auto transfer = StageTransferFromParts(request.Kind, request.Form, parts, request.OpAmp);
     if (!transfer || !transfer->Stable) continue;
     ++curves;

@@ -18,7 +18,7 @@ struct GainBand {
   std::int32_t Curves = 0;
 };
 
-// The band at the given frequencies (positive). A run asked to stop through `stop` (checked after
-// every sample) ends early and gives an empty band.
+// The band at the given frequencies (positive). A run asked to stop through `stop` (checked before
+// every sample is drawn) ends early and gives an empty band.
 GainBand CalcGainBand(const ToleranceRequest& request, std::span<const double> frequenciesHz,
                       const std::atomic<bool>* stop = nullptr);

@@ -37,12 +37,17 @@ SpreadDraws StageDraws(const ToleranceRequest& r) {
 
 }  // namespace
 
+std::optional<SpreadDraws> SampleDraws(const ToleranceRequest& r) {
+  if (CheckRequest(r)) return std::nullopt;
+  return StageDraws(r);
+}
+
 std::vector<StageParts> DrawSampleParts(const ToleranceRequest& r) {
   std::vector<StageParts> samples;
-  if (CheckRequest(r)) return samples;
-  SpreadDraws draws = StageDraws(r);
+  std::optional<SpreadDraws> draws = SampleDraws(r);
+  if (!draws) return samples;
   samples.reserve(static_cast<std::size_t>(r.Samples));
-  for (std::int32_t s = 0; s < r.Samples; ++s) samples.push_back(draws.Next().front());
+  for (std::int32_t s = 0; s < r.Samples; ++s) samples.push_back(draws->Next().front());
   return samples;
 }
 

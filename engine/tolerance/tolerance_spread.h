@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/stage/filter_types.h"
+#include "engine/tolerance/spread_draws.h"
 #include "engine/tolerance/spread_inputs.h"
 #include "engine/tolerance/tolerance_box.h"
 
@@ -79,6 +80,10 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& request,
 
 // The parts of every sample, in order, as the run draws them (for curves of the samples).
 std::vector<StageParts> DrawSampleParts(const ToleranceRequest& request);
+
+// The same draws one sample at a time (Next().front() is the sample's stage); nothing for a
+// request that the run refuses.
+std::optional<SpreadDraws> SampleDraws(const ToleranceRequest& request);
 
 // The figures of the values that are no NaN, as described above.
 SpreadFigures CalcSpreadFigures(std::vector<double> values);
