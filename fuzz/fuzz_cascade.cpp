@@ -17,7 +17,7 @@
 // - over a span the user chooses (--until, --from/--to), the step has the points asked for, all
 //   finite, ending at the final value (within 0.1 % of the pass-band gain) once the span reaches
 //   the default one, or none at all (refused); the sweep of a stable cascade has a finite
-//   magnitude and phase (a group delay that is no number the command line refuses);
+//   magnitude, phase and group delay;
 // - a request whose cutoff, gain or impedance the doubles cannot carry is refused, so that
 //   the netlist has no "nan" or "inf" in it;
 // - a design written as a file reads back with the same request to the same stages.
@@ -181,8 +181,9 @@ void CheckUserSpans(const CascadeTransfer& t, const UserSpans& u) {
   if (u.FromHz > 0 && u.FromHz < u.ToHz && std::isfinite(u.ToHz) && t.Stable) {
     for (const ResponsePoint& p :
          SweepCascade(t, LogSpacedFrequencies(u.FromHz, u.ToHz, u.SweepPoints))) {
-      Check(std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg),
-            "a stable cascade's sweep over a chosen span is not finite");
+      Check(
+          std::isfinite(p.MagnitudeDb) && std::isfinite(p.PhaseDeg) && std::isfinite(p.GroupDelayS),
+          "a stable cascade's sweep over a chosen span is not finite");
     }
   }
 }

@@ -25,8 +25,14 @@ StageTransfer FirstOrderFactor(FilterKind kind, int zeros, double scaleRadPerS, 
   return t;
 }
 
+// The slowest factor a cascade takes: its time constant 1/ωo at most 1e300 s, so that the group
+// delays of all its factors (up to twenty, each at most a few time constants) still add up to a
+// double. Only an op-amp pole of a GBW far below any real one comes near it.
+constexpr double kSlowestFactorRadPerS = 1e-300;
+
 bool Usable(const StageTransfer& t) {
-  return t.ScaleRadPerS > 0 && std::isfinite(t.ScaleRadPerS) && std::isfinite(t.Gain);
+  return t.ScaleRadPerS >= kSlowestFactorRadPerS && std::isfinite(t.ScaleRadPerS) &&
+         std::isfinite(t.Gain);
 }
 
 // Appends the first-order stage's factors: the RC factor, and with a single-pole op-amp the
