@@ -48,6 +48,7 @@
 #include "engine/filter/cascade_transfer.h"
 #include "engine/filter/minimum_order.h"
 #include "engine/numeric/eng_value.h"
+#include "engine/numeric/number_text.h"
 #include "engine/response/response_csv.h"
 #include "engine/response/stage_response.h"
 #include "tests/support/window_test_support.h"
@@ -681,6 +682,76 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(Recorder->Boxes.front().Text.startsWith(
         QStringLiteral("ファイルを保存できませんでした。\n") + chosen));
     QVERIFY(!QFile::exists(chosen));
+  }
+
+  // The save buttons save the page in front, whichever tab it is: 画像保存 the page as shown under
+  // the page's own name, CSV保存 the page's table where it has one (the part search's sets) and
+  // nothing where it has none.
+  void savesTakeTheTabInFront_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<QString>("csv");  // the name offered for CSV保存; empty when none is
+    QTest::newRow("spread and yield") << 3 << "cascade_lpf_spread.png"
+                                      << "";
+    QTest::newRow("needed GBW") << 4 << "cascade_lpf_gbw.png"
+                                << "";
+    QTest::newRow("part search") << 5 << "part_search.png"
+                                 << "part_search.csv";
+  }
+  void savesTakeTheTabInFront() {
+    QFETCH(int, tab);
+    QFETCH(QString, png);
+    QFETCH(QString, csv);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    // The part search runs on the first stage as the design is shown.
+    auto* sets = Cascade()
+                     ->findChild<QWidget*>(QStringLiteral("PageSearch"))
+                     ->findChild<QTableWidget*>(QStringLiteral("TableSets"));
+    QVERIFY(QTest::qWaitFor([sets] { return sets->rowCount() > 2; }, 30000));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString suggested;
+    const QString chosen = dir.filePath(QStringLiteral("saved"));
+    SetSaveFileNameHook([&](const QString& name) {
+      suggested = name;
+      return chosen;
+    });
+    auto* tabs = Find<QTabWidget>("Tabs");
+    tabs->setCurrentIndex(tab);
+
+    Click(Find<QPushButton>("ButtonSavePng"));
+    QCOMPARE(suggested, png);
+    const QImage picture(chosen, "PNG");
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), tabs->currentWidget()->size() * Cascade()->devicePixelRatio());
+    QVERIFY(QFile::remove(chosen));
+
+    suggested.clear();
+    Click(Find<QPushButton>("ButtonSaveCsv"));
+    QCOMPARE(suggested, csv);
+    if (csv.isEmpty()) {
+      QVERIFY(!QFile::exists(chosen));
+      return;
+    }
+    CascadeRequest request;
+    request.Prototype.Order = 4;  // the window's entries at opening
+    const CascadeStage stage = DesignCascade(request).Stages[0];
+    PartSearchRequest search;
+    search.Form = stage.Form;
+    search.Fo = stage.Target.Fo;
+    search.Q = stage.Target.Q;
+    search.H = stage.Target.H;
+    const std::vector<PartSet> found = SearchPartSets(search).Sets;
+    QVERIFY(!found.empty());
+    const QStringList rows = ReadText(chosen).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), static_cast<qsizetype>(found.size()) + 1);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("rank,r1_ohm,")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("1,") +
+                                QString::fromStdString(ShortestNumberText(found[0].Parts.R1)) +
+                                QStringLiteral(",")),
+             qPrintable(rows[1]));
+    QVERIFY(Recorder->Boxes.empty());
   }
 
   // 設計を保存 writes the engine's design file for the entries (the stop band's order and the

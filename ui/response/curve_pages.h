@@ -26,7 +26,7 @@ class TCurvePage : public TResponsePage {
   // The response window's stage, drawn as its curve set.
   void ShowStage(const TResponseStage& stage) override;
   // Draws the set's curves over its spans.
-  virtual void ShowCurves(const TCurveSet& curves);
+  void ShowCurves(const TCurveSet& curves) override;
   // Takes the curves away.
   void ShowNothing() override;
   // The set's stem with the page's own end ("lpf_step"); the end alone without a set.

@@ -17,6 +17,7 @@
 #include "engine/response/spice_netlist.h"
 #include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
+#include "ui/response/page_saving.h"
 #include "ui/response/part_search_page.h"
 #include "ui/response/response_saving.h"
 #include "ui/response/response_stage.h"
@@ -257,23 +258,13 @@ TResponsePage* TFormResponse::CurrentPage() const {
 }
 
 void TFormResponse::SaveCsv() {
-  TResponsePage* page = CurrentPage();
-  if (page == nullptr) return;
-  const std::string csv = page->CsvText();
-  if (csv.empty()) return;
-  SaveAs(this, services_, QStringLiteral("CSV で保存"), page->FileStem() + QStringLiteral(".csv"),
-         QStringLiteral("CSV (*.csv)"), [&](const QString& name) {
-           return SaveFileContents(name, QByteArray::fromStdString(csv));
-         });
+  if (TResponsePage* page = CurrentPage()) {
+    SavePageCsv(this, services_, *page, QStringLiteral("CSV で保存"));
+  }
 }
 
 void TFormResponse::SavePng() {
-  TResponsePage* page = CurrentPage();
-  if (page == nullptr) return;
-  const QImage picture = page->Picture();
-  SaveAs(this, services_, QStringLiteral("グラフを PNG で保存"),
-         page->FileStem() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"),
-         [&](const QString& name) { return SavePngImage(name, picture); });
+  if (TResponsePage* page = CurrentPage()) SavePagePng(this, services_, *page);
 }
 
 void TFormResponse::SaveNetlist() {

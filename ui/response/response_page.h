@@ -7,18 +7,29 @@
 
 #include "ui/response/response_stage.h"
 
-// One tab of the response window. The window hands every page the stage it shows; the save
-// buttons save what the page in front holds. A new tab is a class derived from this one, added
-// with TFormResponse::AddPage. The curve pages (curve_pages.h) are the cascade window's too, which
-// hands them its curves instead of a stage.
+struct TCascadeResult;
+struct TCurveSet;
+
+// One tab of the response window or of the cascade window. The response window hands every page
+// the stage it shows; the cascade window hands every page its curves and its design. Each page
+// takes what it draws from and lets the rest pass. In both windows the save buttons save what the
+// page in front holds, 全体表示 resets every page, and closing the window stops every page's run.
+// A new tab of the response window is a class derived from this one, added with
+// TFormResponse::AddPage.
 class TResponsePage : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
 
   // Redraws the page for a stage with a result.
-  virtual void ShowStage(const TResponseStage& stage) = 0;
-  // The main window has no result to show: the page stops what it was working on.
+  virtual void ShowStage(const TResponseStage& /*stage*/) {}
+  // Redraws the page for the cascade window's curves (each time the design or the choice of
+  // curves changes).
+  virtual void ShowCurves(const TCurveSet& /*curves*/) {}
+  // Starts the page anew for the cascade window's design (each time a design is shown or a stage
+  // of it changed).
+  virtual void ShowCascade(const TCascadeResult& /*result*/) {}
+  // The window has no result to show: the page stops what it was working on.
   virtual void ShowNothing() {}
   // What CSV保存 saves from the page, its result curve or its table, as CSV text; empty when the
   // page has nothing to save (ContentChanged tells when that may have changed).

@@ -14,6 +14,7 @@
 #include "engine/tolerance/tolerance_text.h"
 #include "ui/response/background_run.h"
 #include "ui/response/busy_row.h"
+#include "ui/response/cascade/cascade_curves.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/histogram_chart.h"
 
@@ -48,7 +49,7 @@ QString GbwLine(const QString& caption, double gbw, int stage) {
 
 }  // namespace
 
-TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
+TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : TResponsePage(parent) {
   EditRTolerance =
       MakeEntry("EditRTolerance", QStringLiteral("1%"), QStringLiteral("抵抗の許容差"));
   EditCTolerance =
@@ -94,7 +95,7 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : QWidget(parent) {
   ShowNothing();
 }
 
-void TCascadeSpreadPage::ShowResult(const TCascadeResult& result) {
+void TCascadeSpreadPage::ShowCascade(const TCascadeResult& result) {
   run_->Cancel();
   result_ = result;
   ButtonRun->setEnabled(true);
@@ -180,9 +181,14 @@ void TCascadeSpreadPage::StopRun() {
   Busy->SetStatus(QStringLiteral("計算を中止しました (ウィンドウを閉じたため)"));
 }
 
+QString TCascadeSpreadPage::FileStem() const {
+  return result_ ? CascadeFileStem(*result_) + QStringLiteral("_spread")
+                 : QStringLiteral("cascade_spread");
+}
+
 // ---------------------------------------------------------------------------------------------
 
-TCascadeGbwPage::TCascadeGbwPage(QWidget* parent) : QWidget(parent) {
+TCascadeGbwPage::TCascadeGbwPage(QWidget* parent) : TResponsePage(parent) {
   LabelNeeded = new QLabel;
   LabelNeeded->setObjectName(QStringLiteral("LabelNeededGbw"));
   LabelNeeded->setWordWrap(true);
@@ -191,7 +197,8 @@ TCascadeGbwPage::TCascadeGbwPage(QWidget* parent) : QWidget(parent) {
   layout->addWidget(LabelNeeded, 1);
 }
 
-void TCascadeGbwPage::ShowResult(const TCascadeResult& result) {
+void TCascadeGbwPage::ShowCascade(const TCascadeResult& result) {
+  stem_ = CascadeFileStem(result);
   const CascadeNeededGbw needed = CalcCascadeNeededGbw(
       result.Settings.Design.Kind, result.Design.Stages, result.Settings.Design.FcHz);
   LabelNeeded->setText(
@@ -204,4 +211,11 @@ void TCascadeGbwPage::ShowResult(const TCascadeResult& result) {
       QStringLiteral("\n\n(1次の段は RC がオペアンプの前にあるため GBW を求めません)"));
 }
 
-void TCascadeGbwPage::ShowNothing() { LabelNeeded->clear(); }
+void TCascadeGbwPage::ShowNothing() {
+  stem_.clear();
+  LabelNeeded->clear();
+}
+
+QString TCascadeGbwPage::FileStem() const {
+  return stem_.isEmpty() ? QStringLiteral("cascade_gbw") : stem_ + QStringLiteral("_gbw");
+}

@@ -44,9 +44,13 @@ TCurveSet CascadeCurveSet(const TCascadeResult& result, bool stagesShown) {
   if (!std::isfinite(until) || !(until > 0)) until = kUnstableStepPeriods / fc;
   set.StepUntilS = until;
   set.StepPoints = kStepPoints;
-  set.Stem = result.Settings.Design.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
-                                                                : QStringLiteral("cascade_hpf");
+  set.Stem = CascadeFileStem(result);
   return set;
+}
+
+QString CascadeFileStem(const TCascadeResult& result) {
+  return result.Settings.Design.Kind == FilterKind::LowPass ? QStringLiteral("cascade_lpf")
+                                                            : QStringLiteral("cascade_hpf");
 }
 
 TCurvePageLook CascadeCurveLook() {

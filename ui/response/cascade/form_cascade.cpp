@@ -25,7 +25,9 @@
 #include "ui/response/cascade/cascade_stage_table.h"
 #include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
+#include "ui/response/page_saving.h"
 #include "ui/response/part_search_page.h"
+#include "ui/response/response_page.h"
 #include "ui/response/response_saving.h"
 #include "ui/response/response_stage.h"
 #include "ui/response/save_as.h"
@@ -88,7 +90,7 @@ void TFormCascade::CreateEntries() {
 void TFormCascade::CreatePages() {
   Tabs = new QTabWidget;
   Tabs->setObjectName(QStringLiteral("Tabs"));
-  auto addPage = [this](TCurvePage* page, const QString& title) {
+  auto addPage = [this](TResponsePage* page, const QString& title) {
     pages_.push_back(page);
     Tabs->addTab(page, title);
   };
@@ -97,16 +99,16 @@ void TFormCascade::CreatePages() {
   addPage(new TStepPage(look), QStringLiteral("ステップ応答"));
   addPage(new TGroupDelayPage(look), QStringLiteral("群遅延"));
   Spread = new TCascadeSpreadPage;
-  Tabs->addTab(Spread, QStringLiteral("ばらつき・歩留まり"));
+  addPage(Spread, QStringLiteral("ばらつき・歩留まり"));
   Gbw = new TCascadeGbwPage;
-  Tabs->addTab(Gbw, QStringLiteral("必要 GBW"));
+  addPage(Gbw, QStringLiteral("必要 GBW"));
   Search = new TPartSearchPage(
       [this](FilterKind kind, StageForm form, const StageParts& parts) {
         return ApplyToStage(kind, form, parts);
       },
       TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
-  Tabs->addTab(Search, QStringLiteral("部品探索 (選んだ段)"));
+  addPage(Search, QStringLiteral("部品探索 (選んだ段)"));
 }
 
 void TFormCascade::CreateSide() {
@@ -197,7 +199,7 @@ void TFormCascade::ConnectHandlers() {
   connect(TableStages, &QTableWidget::itemSelectionChanged, this, [this] { ShowSearch(); });
   connect(CheckStages, &QCheckBox::toggled, this, [this] { Redraw(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
-    for (TCurvePage* page : pages_) page->ResetZoom();
+    for (TResponsePage* page : pages_) page->ResetZoom();
   });
   connect(ButtonCopy, &QPushButton::clicked, this, [this] {
     if (result_ && services_.CopyText) services_.CopyText(this, CascadeReportText(*result_));
@@ -215,20 +217,19 @@ void TFormCascade::ConnectHandlers() {
 TFormCascade::~TFormCascade() { run_->Cancel(); }
 
 void TFormCascade::closeEvent(QCloseEvent* event) {
-  // Nobody waits for a design or a spread of a closed window: both stop, and the window shows
-  // why when it opens again.
+  // Nobody waits for a design or a page's run of a closed window: they stop, and the window
+  // shows why when it opens again.
   if (run_->Running()) {
     run_->Cancel();
     Busy->SetStatus(QStringLiteral("閉じたため中止しました"));
   }
-  Spread->StopRun();
-  Search->StopRun();
+  for (TResponsePage* page : pages_) page->StopRun();
   QWidget::closeEvent(event);
 }
 
 void TFormCascade::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Search->ResumeRun();
+  for (TResponsePage* page : pages_) page->ResumeRun();
 }
 
 void TFormCascade::Calculate() {
@@ -266,9 +267,7 @@ void TFormCascade::Redraw() {
     LabelConvention->setText(QStringLiteral("表示できる結果がありません。"));
     TableFigures->ShowNothing();
     TableStages->ShowNothing();
-    for (TCurvePage* page : pages_) page->ShowNothing();
-    Spread->ShowNothing();
-    Gbw->ShowNothing();
+    for (TResponsePage* page : pages_) page->ShowNothing();
     return;
   }
   const TCascadeResult& r = *result_;
@@ -290,16 +289,12 @@ void TFormCascade::Redraw() {
   TableFigures->ShowResult(r);
   TableStages->ShowDesign(r.Design);
   const TCurveSet curves = CascadeCurveSet(r, CheckStages->isChecked());
-  for (TCurvePage* page : pages_) page->ShowCurves(curves);
+  for (TResponsePage* page : pages_) page->ShowCurves(curves);
 }
 
 void TFormCascade::ShowAids() {
-  if (!result_) {
-    Search->ShowNothing();
-    return;
-  }
-  Spread->ShowResult(*result_);
-  Gbw->ShowResult(*result_);
+  if (!result_) return;  // Redraw has emptied every page
+  for (TResponsePage* page : pages_) page->ShowCascade(*result_);
   // The part search starts on the first second-order stage.
   const std::vector<CascadeStage>& stages = result_->Design.Stages;
   const auto first = std::find_if(stages.begin(), stages.end(),
@@ -364,35 +359,25 @@ bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StagePart
                          changed.Design.LowPass, changed.Settings.FsHz);
   result_ = std::move(changed);
   Redraw();
-  Spread->ShowResult(*result_);
-  Gbw->ShowResult(*result_);
+  for (TResponsePage* page : pages_) page->ShowCascade(*result_);
   TableStages->selectRow(row);
   emit ResultChanged();
   return true;
 }
 
-TCurvePage* TFormCascade::CurrentPage() const {
-  return qobject_cast<TCurvePage*>(Tabs->currentWidget());
+TResponsePage* TFormCascade::CurrentPage() const {
+  return qobject_cast<TResponsePage*>(Tabs->currentWidget());
 }
 
 void TFormCascade::SaveCsv() {
-  TCurvePage* page = CurrentPage();
-  if (page == nullptr) return;
-  const std::string csv = page->CsvText();
-  if (csv.empty()) return;
-  SaveAs(
-      this, services_, QStringLiteral("曲線を CSV で保存"),
-      page->FileStem() + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"),
-      [&](const QString& name) { return SaveFileContents(name, QByteArray::fromStdString(csv)); });
+  if (TResponsePage* page = CurrentPage()) {
+    SavePageCsv(this, services_, *page, QStringLiteral("曲線を CSV で保存"));
+  }
 }
 
 void TFormCascade::SavePng() {
-  TCurvePage* page = CurrentPage();
-  if (page == nullptr || !result_) return;
-  const QImage picture = page->Picture();
-  SaveAs(this, services_, QStringLiteral("グラフを PNG で保存"),
-         page->FileStem() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"),
-         [&](const QString& name) { return SavePngImage(name, picture); });
+  TResponsePage* page = CurrentPage();
+  if (page != nullptr && result_) SavePagePng(this, services_, *page);
 }
 
 void TFormCascade::SaveNetlist() {

@@ -22,7 +22,7 @@ class TCascadeSpreadPage;
 class TPartSearchPage;
 class TCascadeRequestPanel;
 class TCascadeStageTable;
-class TCurvePage;
+class TResponsePage;
 
 // The cascade window ("多段フィルタ設計"): a filter of a standard response and any order up to
 // 10 split into Sallen-Key stages, each rounded to the chosen series. The entries on the left;
@@ -65,7 +65,8 @@ class TFormCascade : public QWidget {
   void ResultChanged();
 
  protected:
-  // Closing stops the design, the spread and the part search that are running.
+  // Closing stops the design and whatever run of a page is going (the spread, the part search);
+  // showing the window again resumes the pages' runs that start anew.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -81,7 +82,9 @@ class TFormCascade : public QWidget {
 
   void Show(const TCascadeOutcome& outcome);
   void Redraw();
-  // The aid pages start anew with every design (not with the stage curves' check box).
+  // The pages that follow the whole design (the aids) start anew with every design and every
+  // stage changed (not with the stage curves' check box); the part search moves to the first
+  // second-order stage.
   void ShowAids();
   // The second-order stage chosen in the stage table, else null.
   const CascadeStage* ChosenStage() const;
@@ -89,7 +92,7 @@ class TFormCascade : public QWidget {
   void ShowSearch();
   // Puts a set the part search found into the chosen stage and redraws the whole filter.
   bool ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts);
-  TCurvePage* CurrentPage() const;
+  TResponsePage* CurrentPage() const;
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
@@ -100,6 +103,7 @@ class TFormCascade : public QWidget {
 
   TResponseServices services_;
   TBackgroundRun* run_ = nullptr;
-  std::vector<TCurvePage*> pages_;
+  // Every tab, in order.
+  std::vector<TResponsePage*> pages_;
   std::optional<TCascadeResult> result_;
 };
