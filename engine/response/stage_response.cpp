@@ -308,48 +308,90 @@ bool AllStable(std::span<const StageTransfer> factors) {
   return true;
 }
 
-// The product of the factors at one frequency. One factor is evaluated as itself. Where every
-// factor is stable and its terms usable, the power is the product of theirs (one logarithm, or
-// each factor's where the product leaves the normal numbers), the delay their sum, and the phase
-// the argument of the product of the denominators counted to the turn; elsewhere each factor's
-// response is summed.
-ResponsePoint EvaluateProductAt(std::span<const StageTransfer> factors, bool stable,
-                                double frequencyHz) {
-  if (factors.size() == 1) return Evaluate(factors.front(), frequencyHz);
-  if (!stable || !(frequencyHz > 0) || !std::isfinite(frequencyHz)) {
-    return SumOfFactors(factors, frequencyHz);
+// One factor of a product at ν = f·perHz (perHz = 2π/ωo, worked out once for a sweep): D(jν), the
+// power with one division, and its delay times 2π (the sum divided by 2π once).
+struct ProductTerm {
+  double re = 0;
+  double im = 0;
+  double power = 0;
+  double delayTimesTwoPi = 0;
+};
+
+ProductTerm ProductTermAt(const StageTransfer& t, double perHz, double frequencyHz,
+                          bool withDelay) {
+  ProductTerm v;
+  const double nu = frequencyHz * perHz;
+  const auto& d = t.Den;
+  const double nu2 = nu * nu;
+  v.re = d[0] - d[2] * nu2;
+  v.im = (d[1] - d[3] * nu2) * nu;
+  const double inverseNorm2 = 1 / (v.re * v.re + v.im * v.im);
+  double num2 = t.Gain * t.Gain;
+  for (int i = 0; i < t.Zeros; ++i) num2 *= nu2;
+  v.power = num2 * inverseNorm2;
+  if (withDelay) {
+    const double dre = d[1] - 3 * d[3] * nu2;
+    const double dim = 2 * d[2] * nu;
+    v.delayTimesTwoPi = (dre * v.re + dim * v.im) * inverseNorm2 * perHz;
   }
+  return v;
+}
+
+// 2π/ωo of a factor.
+double PerHz(const StageTransfer& t) { return 2 * kPi / t.ScaleRadPerS; }
+
+// The gain in dB from the product of the factors' powers where that is a normal number.
+std::optional<double> ProductDb(double power) {
+  if (power >= std::numeric_limits<double>::min() && std::isfinite(power)) {
+    return 10 * std::log10(power);
+  }
+  return std::nullopt;
+}
+
+// The product of the factors at one frequency; perHz holds each factor's 2π/ωo, or is empty to
+// have them worked out here. One factor is evaluated as itself. Otherwise the gain comes from the
+// product of the factors' powers (one logarithm), the delay from the sum of theirs, and, where
+// every factor is stable, the phase from the argument of the product of the denominators counted
+// to the turn; each of them from the factors' own responses summed where that is no number
+// (a product that leaves the normal numbers, a square that overflows).
+ResponsePoint EvaluateProductAt(std::span<const StageTransfer> factors, bool stable,
+                                std::span<const double> perHz, double frequencyHz) {
+  if (factors.size() == 1) return Evaluate(factors.front(), frequencyHz);
+  if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) return SumOfFactors(factors, frequencyHz);
   double power = 1;
   double delay = 0;
   double constantPhase = 0;
   PhaseTurns turns;
-  for (const StageTransfer& f : factors) {
-    const FactorTerms terms = TermsAt(f, frequencyHz);
-    if (!terms.usable) return SumOfFactors(factors, frequencyHz);
-    power *= terms.power;
-    delay += terms.delay;
-    turns.Add(terms.re, terms.im);
+  for (std::size_t k = 0; k < factors.size(); ++k) {
+    const StageTransfer& f = factors[k];
+    const ProductTerm term =
+        ProductTermAt(f, perHz.empty() ? PerHz(f) : perHz[k], frequencyHz, true);
+    power *= term.power;
+    delay += term.delayTimesTwoPi;
+    turns.Add(term.re, term.im);
     constantPhase += f.Zeros * (kPi / 2) + (f.Gain < 0 ? kPi : 0.0) + f.PhaseOffsetRad;
   }
-  const double estimate = constantPhase - turns.Estimate();
-  double phase = estimate;
-  const double productRe = turns.ProductRe();
-  const double productIm = turns.ProductIm();
-  if (std::isfinite(productRe) && std::isfinite(productIm) && (productRe != 0 || productIm != 0)) {
-    const double exact = constantPhase - std::atan2(productIm, productRe);
-    phase = exact + 2 * kPi * std::round((estimate - exact) / (2 * kPi));
-  } else {
-    phase = SumOfFactors(factors, frequencyHz).PhaseDeg / kDegPerRad;
-  }
+  std::optional<ResponsePoint> sum;
+  const auto summed = [&]() -> const ResponsePoint& {
+    if (!sum) sum = SumOfFactors(factors, frequencyHz);
+    return *sum;
+  };
   ResponsePoint p;
   p.FrequencyHz = frequencyHz;
-  if (power >= std::numeric_limits<double>::min() && std::isfinite(power)) {
-    p.MagnitudeDb = 10 * std::log10(power);
+  const std::optional<double> db = ProductDb(power);
+  p.MagnitudeDb = db ? *db : summed().MagnitudeDb;
+  const double productRe = turns.ProductRe();
+  const double productIm = turns.ProductIm();
+  if (stable && std::isfinite(productRe) && std::isfinite(productIm) &&
+      (productRe != 0 || productIm != 0)) {
+    const double estimate = constantPhase - turns.Estimate();
+    const double exact = constantPhase - std::atan2(productIm, productRe);
+    p.PhaseDeg = (exact + 2 * kPi * std::round((estimate - exact) / (2 * kPi))) * kDegPerRad;
   } else {
-    p.MagnitudeDb = SumOfFactors(factors, frequencyHz).MagnitudeDb;
+    p.PhaseDeg = summed().PhaseDeg;
   }
-  p.PhaseDeg = phase * kDegPerRad;
-  p.GroupDelayS = delay;
+  p.GroupDelayS = delay / (2 * kPi);
+  if (!std::isfinite(p.GroupDelayS)) p.GroupDelayS = summed().GroupDelayS;
   return p;
 }
 
@@ -360,22 +402,16 @@ ResponsePoint EvaluateResponse(const StageTransfer& transfer, double frequencyHz
 }
 
 ResponsePoint EvaluateProduct(std::span<const StageTransfer> factors, double frequencyHz) {
-  return EvaluateProductAt(factors, AllStable(factors), frequencyHz);
+  return EvaluateProductAt(factors, AllStable(factors), {}, frequencyHz);
 }
 
 double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz) {
   if (factors.size() > 1 && frequencyHz > 0 && std::isfinite(frequencyHz)) {
-    // The power alone where the sweep would take it from the product of the terms.
+    // The power alone, as the sweep takes it from the product of the terms.
     double power = 1;
-    bool usable = AllStable(factors);
-    for (std::size_t k = 0; usable && k < factors.size(); ++k) {
-      const FactorTerms terms = TermsAt(factors[k], frequencyHz);
-      usable = terms.usable;
-      power *= terms.power;
-    }
-    if (usable && power >= std::numeric_limits<double>::min() && std::isfinite(power)) {
-      return 10 * std::log10(power);
-    }
+    for (const StageTransfer& f : factors)
+      power *= ProductTermAt(f, PerHz(f), frequencyHz, false).power;
+    if (const std::optional<double> db = ProductDb(power)) return *db;
   }
   return EvaluateProduct(factors, frequencyHz).MagnitudeDb;
 }
@@ -390,7 +426,13 @@ std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
   std::vector<ResponsePoint> points;
   points.reserve(frequenciesHz.size());
   const bool stable = AllStable(factors);
-  for (const double f : frequenciesHz) points.push_back(EvaluateProductAt(factors, stable, f));
+  std::vector<double> perHz;
+  if (factors.size() > 1) {
+    for (const StageTransfer& f : factors) perHz.push_back(PerHz(f));
+  }
+  for (const double f : frequenciesHz) {
+    points.push_back(EvaluateProductAt(factors, stable, perHz, f));
+  }
   if (!points.empty()) {
     // Whole turns that bring the first phase into (−180°, 180°].
     const double shift = -360 * std::ceil((points.front().PhaseDeg - 180) / 360);
