@@ -301,13 +301,6 @@ ResponsePoint SumOfFactors(std::span<const StageTransfer> factors, double freque
   return sum;
 }
 
-bool AllStable(std::span<const StageTransfer> factors) {
-  for (const StageTransfer& f : factors) {
-    if (!f.Stable) return false;
-  }
-  return true;
-}
-
 // One factor of a product at ν = f·perHz (perHz = 2π/ωo, worked out once for a sweep): D(jν), the
 // power with one division, and its delay times 2π (the sum divided by 2π once).
 struct ProductTerm {
@@ -348,28 +341,43 @@ std::optional<double> ProductDb(double power) {
   return std::nullopt;
 }
 
-// The product of the factors at one frequency; perHz holds each factor's 2π/ωo, or is empty to
-// have them worked out here. One factor is evaluated as itself. Otherwise the gain comes from the
-// product of the factors' powers (one logarithm), the delay from the sum of theirs, and, where
-// every factor is stable, the phase from the argument of the product of the denominators counted
-// to the turn; each of them from the factors' own responses summed where that is no number
-// (a product that leaves the normal numbers, a square that overflows).
-ResponsePoint EvaluateProductAt(std::span<const StageTransfer> factors, bool stable,
-                                std::span<const double> perHz, double frequencyHz) {
+// The product of the factors at one frequency, with their constants. One factor is evaluated as
+// itself. Otherwise the gain comes from the product of the factors' powers (one logarithm), the
+// delay from the sum of theirs, and, where every factor is stable, the phase from the argument of
+// the product of the denominators counted to the turn; each of them from the factors' own responses
+// summed where that is no number (a product that leaves the normal numbers, a square that
+// overflows). What a product's points share: each factor's 2π/ωo, whether every factor is stable,
+// and the phase of the numerators with the factors' offsets.
+struct ProductConstants {
+  std::vector<double> perHz;
+  bool stable = true;
+  double constantPhase = 0;
+};
+
+ProductConstants ConstantsOf(std::span<const StageTransfer> factors) {
+  ProductConstants c;
+  for (const StageTransfer& f : factors) {
+    c.perHz.push_back(PerHz(f));
+    c.stable = c.stable && f.Stable;
+    c.constantPhase += f.Zeros * (kPi / 2) + (f.Gain < 0 ? kPi : 0.0) + f.PhaseOffsetRad;
+  }
+  return c;
+}
+
+ResponsePoint EvaluateProductAt(std::span<const StageTransfer> factors, const ProductConstants& c,
+                                double frequencyHz) {
   if (factors.size() == 1) return Evaluate(factors.front(), frequencyHz);
   if (!(frequencyHz > 0) || !std::isfinite(frequencyHz)) return SumOfFactors(factors, frequencyHz);
   double power = 1;
   double delay = 0;
-  double constantPhase = 0;
+  const double constantPhase = c.constantPhase;
+  const bool stable = c.stable;
   PhaseTurns turns;
   for (std::size_t k = 0; k < factors.size(); ++k) {
-    const StageTransfer& f = factors[k];
-    const ProductTerm term =
-        ProductTermAt(f, perHz.empty() ? PerHz(f) : perHz[k], frequencyHz, true);
+    const ProductTerm term = ProductTermAt(factors[k], c.perHz[k], frequencyHz, true);
     power *= term.power;
     delay += term.delayTimesTwoPi;
     turns.Add(term.re, term.im);
-    constantPhase += f.Zeros * (kPi / 2) + (f.Gain < 0 ? kPi : 0.0) + f.PhaseOffsetRad;
   }
   std::optional<ResponsePoint> sum;
   const auto summed = [&]() -> const ResponsePoint& {
@@ -402,7 +410,8 @@ ResponsePoint EvaluateResponse(const StageTransfer& transfer, double frequencyHz
 }
 
 ResponsePoint EvaluateProduct(std::span<const StageTransfer> factors, double frequencyHz) {
-  return EvaluateProductAt(factors, AllStable(factors), {}, frequencyHz);
+  if (factors.size() == 1) return Evaluate(factors.front(), frequencyHz);
+  return EvaluateProductAt(factors, ConstantsOf(factors), frequencyHz);
 }
 
 double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz) {
@@ -425,13 +434,9 @@ std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
                                         std::span<const double> frequenciesHz) {
   std::vector<ResponsePoint> points;
   points.reserve(frequenciesHz.size());
-  const bool stable = AllStable(factors);
-  std::vector<double> perHz;
-  if (factors.size() > 1) {
-    for (const StageTransfer& f : factors) perHz.push_back(PerHz(f));
-  }
+  const ProductConstants constants = factors.size() > 1 ? ConstantsOf(factors) : ProductConstants{};
   for (const double f : frequenciesHz) {
-    points.push_back(EvaluateProductAt(factors, stable, perHz, f));
+    points.push_back(EvaluateProductAt(factors, constants, f));
   }
   if (!points.empty()) {
     // Whole turns that bring the first phase into (−180°, 180°].
