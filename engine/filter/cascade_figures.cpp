@@ -71,7 +71,9 @@ GainRangeDb CascadeGainRangeDb(const CascadeTransfer& t, double edgeHz, int poin
 
 double CascadeCutoffHz(const CascadeTransfer& t, double fc, double referenceDb, double levelDb) {
   const double levelPower = std::pow(10.0, (referenceDb + levelDb) / 10);
-  return CrossingNu(t.Factors, t.Kind, 2 * std::numbers::pi * fc, kSearchDecades, levelPower) * fc;
+  return CrossingNu(t.Factors, t.Kind, 2 * std::numbers::pi * fc, CrossingGrid(kSearchDecades),
+                    levelPower) *
+         fc;
 }
 
 double CascadeCutoffNearHz(const CascadeTransfer& t, double startHz, double referenceDb,
@@ -139,10 +141,9 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
   }
   // The largest group delay from fc/100 to 100·fc, refined between the neighbouring samples.
   const std::vector<double> sweep = LogSpacedFrequencies(fc / 100, fc * 100, 801);
-  std::vector<double> delays(sweep.size());
-  for (std::size_t i = 0; i < sweep.size(); ++i) {
-    delays[i] = EvaluateCascade(real, sweep[i]).GroupDelayS;
-  }
+  std::vector<double> delays;
+  delays.reserve(sweep.size());
+  for (const ResponsePoint& p : SweepCascade(real, sweep)) delays.push_back(p.GroupDelayS);
   const GridPeak peak = RefinedGridMaximum(
       sweep, delays, [&](double x) { return EvaluateCascade(real, std::exp(x)).GroupDelayS; },
       {80, 1e-12, false});

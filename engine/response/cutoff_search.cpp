@@ -23,9 +23,14 @@ double FactorPowerGain(const StageTransfer& t, double nu) {
   return num / (re * re + im * im);
 }
 
+std::vector<double> CrossingGrid(int decades) {
+  const double edge = std::pow(10.0, decades);
+  return LogSpacedFrequencies(1 / edge, edge, 2 * decades * kPointsPerDecade + 1);
+}
+
 double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, double centreRadPerS,
-                  int decades, double levelPower) {
-  if (factors.empty() || decades < 1) return std::nan("");
+                  std::span<const double> grid, double levelPower) {
+  if (factors.empty() || grid.empty()) return std::nan("");
   // Each factor's ν per ν of the centre: exactly 1 for a factor at the centre.
   std::vector<double> ratio(factors.size());
   for (std::size_t k = 0; k < factors.size(); ++k) {
@@ -43,9 +48,6 @@ double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, doubl
     return kind == FilterKind::LowPass ? p <= levelPower : p >= levelPower;
   };
 
-  const double edge = std::pow(10.0, decades);
-  const std::vector<double> grid =
-      LogSpacedFrequencies(1 / edge, edge, 2 * decades * kPointsPerDecade + 1);
   // The stop band is the side where the gain lies below the level: the low-pass's top, the
   // high-pass's bottom. The scan runs from there; `inside` is the first point found above it.
   const bool fromTop = kind == FilterKind::LowPass;

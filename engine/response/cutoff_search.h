@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engine/stage/stage_transfer.h"
 
@@ -18,7 +19,10 @@
 // overflow: the searches compare it with a level).
 double FactorPowerGain(const StageTransfer& factor, double nu);
 
-// ν of the crossing of the power gain |H|² = levelPower; NaN when the gain is at or above the level
-// already at the grid's stop-band end, or nowhere within the grid.
+// The grid of ν from 10^−decades to 10^decades, 100 points a decade (decades at least 1).
+std::vector<double> CrossingGrid(int decades);
+
+// ν of the crossing of the power gain |H|² = levelPower over a grid from CrossingGrid; NaN when
+// the gain is at or above the level already at the grid's stop-band end, or nowhere within it.
 double CrossingNu(std::span<const StageTransfer> factors, FilterKind kind, double centreRadPerS,
-                  int decades, double levelPower);
+                  std::span<const double> grid, double levelPower);

@@ -13,15 +13,8 @@
 
 namespace {
 
-// The search runs over 10⁻⁴·ωo to 10⁴·ωo, 100 points a decade, then refines on the exact curve.
-constexpr double kSearchDecades = 4;
-constexpr int kSearchPointsPerDecade = 100;
-
-std::vector<double> SearchGrid() {
-  const int count = static_cast<int>(2 * kSearchDecades * kSearchPointsPerDecade) + 1;
-  return LogSpacedFrequencies(std::pow(10.0, -kSearchDecades), std::pow(10.0, kSearchDecades),
-                              count);
-}
+// The searches run over 10⁻⁴·ωo to 10⁴·ωo, 100 points a decade, then refine on the exact curve.
+constexpr int kSearchDecades = 4;
 
 }  // namespace
 
@@ -32,13 +25,13 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
   f.PassBandDb = 20 * std::log10(std::abs(t.PassBandGain));
   const double hzPerNu = f.FoHz;
 
-  const std::vector<double> grid = SearchGrid();
+  const std::vector<double> grid = CrossingGrid(kSearchDecades);
   std::vector<double> power(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) power[i] = FactorPowerGain(t, grid[i]);
 
   f.CutoffHz = CrossingNu(std::span<const StageTransfer>(&t, 1),
                           t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass, t.ScaleRadPerS,
-                          static_cast<int>(kSearchDecades), 0.5 * t.PassBandGain * t.PassBandGain) *
+                          grid, 0.5 * t.PassBandGain * t.PassBandGain) *
                hzPerNu;
   // The largest power gain (the curves have a single maximum); none at an end of the grid.
   const GridPeak peak = RefinedGridMaximum(
