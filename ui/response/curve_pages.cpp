@@ -10,7 +10,6 @@
 #include "ui/response/curve_sampling.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/response_chart.h"
-#include "ui/response/stage_curves.h"
 
 namespace {
 
@@ -71,8 +70,6 @@ TResponseChart* FrequencyChart(const QString& yTitle, TickSteps steps, const QSt
 
 TCurvePage::TCurvePage(TCurvePageLook look, QString stemEnd, QWidget* parent)
     : TResponsePage(parent), look_(std::move(look)), stemEnd_(std::move(stemEnd)) {}
-
-void TCurvePage::ShowStage(const TResponseStage& stage) { ShowCurves(StageCurveSet(stage)); }
 
 void TCurvePage::ShowCurves(const TCurveSet& curves) {
   curves_ = curves;

@@ -23,8 +23,6 @@ class TCurvePage : public TResponsePage {
  public:
   TCurvePage(TCurvePageLook look, QString stemEnd, QWidget* parent);
 
-  // The response window's stage, drawn as its curve set.
-  void ShowStage(const TResponseStage& stage) override;
   // Draws the set's curves over its spans.
   void ShowCurves(const TCurveSet& curves) override;
   // Takes the curves away.

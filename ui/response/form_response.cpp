@@ -159,6 +159,7 @@ void TFormResponse::AddPage(TResponsePage* page, const QString& title) {
   connect(page, &TResponsePage::ContentChanged, this, [this] { UpdateSaveCsv(); });
   if (const auto stage = MakeResponseStage(input_, EnteredOpAmp(), KeptRequest())) {
     page->ShowStage(*stage);
+    page->ShowCurves(StageCurveSet(*stage));
   }
 }
 
@@ -243,7 +244,12 @@ void TFormResponse::Redraw() {
     LabelGbwNote->setText(LabelGbwNote->text() + QStringLiteral("\nこの GBW では回路が不安定です"));
   }
   Stack->setCurrentWidget(Tabs);
-  for (TResponsePage* page : pages_) page->ShowStage(*stage);
+  // The curves once for every page that draws them.
+  const TCurveSet curves = StageCurveSet(*stage);
+  for (TResponsePage* page : pages_) {
+    page->ShowStage(*stage);
+    page->ShowCurves(curves);
+  }
   TableFigures->ShowStage(*stage);
   UpdateSaveCsv();
 }

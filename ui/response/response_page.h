@@ -11,10 +11,10 @@ struct TCascadeResult;
 struct TCurveSet;
 
 // One tab of the response window or of the cascade window. The response window hands every page
-// the stage it shows; the cascade window hands every page its curves and its design. Each page
-// takes what it draws from and lets the rest pass. In both windows the save buttons save what the
-// page in front holds, 全体表示 resets every page, and closing the window stops every page's run.
-// A new tab of the response window is a class derived from this one, added with
+// the stage it shows and its curves; the cascade window hands every page its curves and its design.
+// Each page takes what it draws from and lets the rest pass. In both windows the save buttons save
+// what the page in front holds, 全体表示 resets every page, and closing the window stops every
+// page's run. A new tab of the response window is a class derived from this one, added with
 // TFormResponse::AddPage.
 class TResponsePage : public QWidget {
   Q_OBJECT
@@ -23,8 +23,8 @@ class TResponsePage : public QWidget {
 
   // Redraws the page for a stage with a result.
   virtual void ShowStage(const TResponseStage& /*stage*/) {}
-  // Redraws the page for the cascade window's curves (each time the design or the choice of
-  // curves changes).
+  // Redraws the page for the curves of the window's stage (made once for all pages after
+  // ShowStage) or of the cascade window's design (each time it or the choice of curves changes).
   virtual void ShowCurves(const TCurveSet& /*curves*/) {}
   // Starts the page anew for the cascade window's design (each time a design is shown or a stage
   // of it changed).
