@@ -20,7 +20,9 @@
 //   magnitude, phase and group delay;
 // - a request whose cutoff, gain or impedance the doubles cannot carry is refused, so that
 //   the netlist has no "nan" or "inf" in it;
-// - a design written as a file reads back with the same request to the same stages.
+// - a design written as a file reads back with the same request to the same stages;
+// - its report (the window's, and `cascade --report`'s) shows every number as text or a dash,
+//   never "nan" or "inf".
 
 #include <cmath>
 #include <cstddef>
@@ -39,6 +41,7 @@
 #include "engine/files/json_text.h"
 #include "engine/filter/cascade_gbw.h"
 #include "engine/filter/cascade_netlist.h"
+#include "engine/filter/cascade_report_text.h"
 #include "engine/filter/cascade_settings.h"
 #include "engine/filter/cascade_spread.h"
 #include "engine/filter/cascade_step.h"
@@ -231,6 +234,21 @@ bool SameStages(const CascadeDesign& a, const CascadeDesign& b) {
   return true;
 }
 
+// The report of a design, as the window prints it and `cascade --report` writes it: numbers as
+// text or a dash, never "nan" or "inf".
+void CheckReport(const CascadeSettings& s, const CascadeDesign& d,
+                 const std::optional<CascadeTransfer>& real) {
+  CascadeFigures figures;
+  const auto requested = CascadeTransferFromTargets(s.Design.Kind, d.Stages);
+  if (real && requested) {
+    figures = CalcCascadeFigures(*real, *requested, s.Design.FcHz, d.LowPass, s.FsHz);
+  }
+  const std::string text = CascadeReportText(s, d, figures);
+  Check(!text.empty() && text.back() == '\n', "a report that does not end its last line");
+  Check(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos,
+        "a report shows a number that is no number");
+}
+
 // Written as a design file and read back: the same stages. A GBW the file cannot hold (not a
 // positive number) is refused by the command line and the window before any file is written.
 void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
@@ -248,6 +266,7 @@ void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
   Check(read.Design.Gain == d.Gain || (std::isnan(read.Design.Gain) && std::isnan(d.Gain)),
         "a design file reads back to another gain");
   Check(SameStages(read.Design, d), "a design file reads back to other stages");
+  CheckReport(s, d, real);
 }
 
 void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in) {
