@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,15 @@ struct ProgramRun {
   std::string out, err;
 };
 
+ProgramRun RunOnce(const std::string& command, const std::filesystem::path& out,
+                   const std::filesystem::path& err) {
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
 ProgramRun RunProgram(const std::string& args) {
   const char* program = std::getenv("CORVANE_CLI");
   const char* runner = std::getenv("CORVANE_CLI_RUNNER");
@@ -111,10 +121,17 @@ ProgramRun RunProgram(const std::string& args) {
                               std::string(runner != nullptr ? runner : "") + " '" +
                               (program != nullptr ? program : CORVANE_CLI_PROGRAM) + "' " + args +
                               " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
+  ProgramRun run = RunOnce(command, out, err);
+  // The program never fails without saying why. Under a runner (Wine), a run that fails having
+  // written nothing at all is the runner failing to start it, now and then: it is run again, at
+  // most twice, and said so.
+  for (int again = 0; again < 2 && runner != nullptr && run.status != 0 && run.out.empty() &&
+                      run.err.empty();
+       ++again) {
+    std::fprintf(stderr, "runner exited %d having run nothing; running again: %s\n", run.status,
+                 args.c_str());
+    run = RunOnce(command, out, err);
+  }
   return run;
 }
 
