@@ -1,5 +1,8 @@
 #include "cli/analyse_command.h"
 
+#include <string>
+#include <vector>
+
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
@@ -8,13 +11,14 @@ int RunAnalyseCommand(const AnalyseOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
   const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
   if (!input) return status;
+  const std::vector<std::string> warnings = WritePartRangeWarnings(io, input->Parts);
   if (o.Json) {
     Json json = Json::object();
     json["type"] = KindName(input->Kind);
     json["form"] = FormName(input->Form);
     json["parts"] = PartsJson(input->Parts);
     json["result"] = TransferJson(input->Analysis);
-    json["warnings"] = Json::array();
+    json["warnings"] = warnings;
     io.Out << JsonLine(json);
   } else {
     io.Out << StageTitle(input->Kind, input->Form) << "\n\n"

@@ -120,6 +120,7 @@ void WriteStageWarnings(const CascadeDesign& design, const CommandStreams& io) {
     for (const ProblemId warning : design.Stages[i].Warnings) {
       io.Err << "corvane-cli: 段 " << i + 1 << ": " << ProblemText(warning) << '\n';
     }
+    WritePartRangeWarnings(io, design.Stages[i].Parts, "段 " + std::to_string(i + 1) + ": ");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
 #include "engine/calculator/stage_analysis.h"
+#include "engine/stage/part_range.h"
 
 std::string ProblemText(ProblemId id) {
   std::string text = Utf16ToUtf8(ProblemMessage(id));
@@ -49,6 +50,16 @@ int InputError(const CommandStreams& io, std::string_view message) {
 
 void WriteProblem(const CommandStreams& io, ProblemId id) {
   io.Err << "corvane-cli: " << ProblemText(id) << '\n';
+}
+
+std::vector<std::string> WritePartRangeWarnings(const CommandStreams& io, const StageParts& parts,
+                                                std::string_view prefix) {
+  std::vector<std::string> texts;
+  for (const PartOutOfRange& part : PartsOutOfRange(parts)) {
+    texts.push_back(PartOutOfRangeText(part));
+    io.Err << "corvane-cli: " << prefix << texts.back() << '\n';
+  }
+  return texts;
 }
 
 int ReportProblem(const CommandStreams& io, ProblemId id) {

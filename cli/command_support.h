@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/calculator/command_rules.h"
 #include "engine/stage/filter_types.h"
@@ -34,6 +35,11 @@ int InputError(const CommandStreams& io, std::string_view message);
 
 // Writes the problem's message as InputError does (also for a warning).
 void WriteProblem(const CommandStreams& io, ProblemId id);
+// The warnings of parts outside the values one can buy (PartsOutOfRange), written on the error
+// stream as WriteProblem does, each after `prefix` ("段 2: "); returns their texts for a JSON
+// answer's "warnings".
+std::vector<std::string> WritePartRangeWarnings(const CommandStreams& io, const StageParts& parts,
+                                                std::string_view prefix = {});
 // Writes the problem's message and gives its exit status (ExitStatusFor).
 int ReportProblem(const CommandStreams& io, ProblemId id);
 

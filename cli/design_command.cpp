@@ -57,6 +57,7 @@ int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
   const DesignOutcome outcome = DesignStage(request);
   if (outcome.Problem) return ReportProblem(io, *outcome.Problem);
   for (const ProblemId warning : outcome.Warnings) WriteProblem(io, warning);
+  const std::vector<std::string> rangeWarnings = WritePartRangeWarnings(io, outcome.Parts);
 
   const TransferParameters asked{request.Fo, request.Q,
                                  outcome.Form == StageForm::EqualComponents ? kNoValue : outcome.H};
@@ -72,6 +73,7 @@ int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
     for (const ProblemId warning : outcome.Warnings) {
       warnings.push_back(Utf16ToUtf8(ProblemMessage(warning)));
     }
+    for (const std::string& warning : rangeWarnings) warnings.push_back(warning);
     json["warnings"] = warnings;
     io.Out << JsonLine(json);
   } else {

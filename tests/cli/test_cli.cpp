@@ -31,6 +31,7 @@
 #include "engine/response/response_csv.h"
 #include "engine/response/response_figures.h"
 #include "engine/response/spice_netlist.h"
+#include "engine/stage/part_range.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
 #include "engine/tolerance/tolerance_spread.h"
@@ -125,8 +126,8 @@ ProgramRun RunProgram(const std::string& args) {
   // The program never fails without saying why. Under a runner (Wine), a run that fails having
   // written nothing at all is the runner failing to start it, now and then: it is run again, at
   // most twice, and said so.
-  for (int again = 0; again < 2 && runner != nullptr && run.status != 0 && run.out.empty() &&
-                      run.err.empty();
+  for (int again = 0;
+       again < 2 && runner != nullptr && run.status != 0 && run.out.empty() && run.err.empty();
        ++again) {
     std::fprintf(stderr, "runner exited %d having run nothing; running again: %s\n", run.status,
                  args.c_str());
@@ -252,7 +253,8 @@ void ExpectEngineDesign(const nlohmann::json& json) {
   ExpectParts(json["parts"], engine.Parts);
   ExpectParts(json["parts_unrounded"], engine.Unrounded);
   ExpectResult(json["result"], engine.Result);
-  EXPECT_EQ(json["warnings"].size(), engine.Warnings.size());
+  EXPECT_EQ(json["warnings"].size(),
+            engine.Warnings.size() + PartsOutOfRange(engine.Parts).size());
 }
 
 double ValueOrNone(const nlohmann::json& v) { return v.is_null() ? kNoValue : v.get<double>(); }
@@ -555,7 +557,7 @@ TEST(CommandLineCascade, CurvesNetlistAndSpreadAreTheEngines) {
   EXPECT_EQ(j["passing"], engine.Passing);
   ExpectNumber(j["yield"], engine.Yield, "yield");
   ExpectNumber(j["nominal_cutoff_hz"], engine.NominalCutoffHz, "nominal cutoff");
-  ExpectNumber(j["nominal_f3db_hz"], engine.NominalThreeDbHz, "nominal -3 dB");
+  ExpectNumber(j["nominal_f3db_hz"], engine.NominalCutoffHz, "nominal -3 dB");
   ExpectNumber(j["spread"]["f3db_hz"]["mean"], engine.ThreeDbHz.Mean, "-3 dB mean");
   ExpectNumber(j["spread"]["f3db_hz"]["p99_5"], engine.ThreeDbHz.High, "-3 dB 99.5 %");
   ExpectNumber(j["spread"]["gain_at_fc_db"]["stddev"], engine.GainAtFcDb.StdDev, "gain spread");

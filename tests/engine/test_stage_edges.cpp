@@ -18,6 +18,7 @@
 #include "engine/response/spice_netlist.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "engine/stage/part_range.h"
 #include "engine/stage/stage_transfer.h"
 #include "engine/tolerance/tolerance_box.h"
 #include "engine/tolerance/tolerance_spread.h"
@@ -339,3 +340,33 @@ TEST(StiffStageWithFiniteGbw, HasNoStep) {
 }
 
 }  // namespace
+
+// Parts outside what can be bought are named, the limits themselves and absent parts are not.
+TEST(PartRange, NamesThePartsNoOneSells) {
+  struct Case {
+    StageParts parts;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {{10e3, 10e3, kNoValue, kNoValue, 22e-9, 10e-9}, {}},
+      // The limits, and a rounded value a hair inside them, are on sale.
+      {{1, 100e6, 1 * (1 - 1e-12), 100e6 * (1 + 1e-12), 1e-12, 1}, {}},
+      // What a design for fo 1 kHz, Q 10⁶ gives.
+      {{10e3, 10e3, kNoValue, kNoValue, 33e-3, 8.2e-15}, {"C2"}},
+      {{0.5, 200e6, 10e3, 10e3, 0.9e-12, 1.5}, {"R1", "R2", "C1", "C2"}},
+      {{10e3, 10e3, 0.1, 1e9, 1e-9, 1e-9}, {"R3", "R4"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> named;
+    for (const PartOutOfRange& p : PartsOutOfRange(c.parts)) named.push_back(p.Name);
+    EXPECT_EQ(named, c.named);
+  }
+  const auto tiny = PartsOutOfRange({10e3, 10e3, kNoValue, kNoValue, 33e-3, 8.2e-15});
+  ASSERT_EQ(tiny.size(), 1U);
+  const std::string text = PartOutOfRangeText(tiny[0]);
+  EXPECT_EQ(text.rfind("C2 (8.2", 0), 0U) << text;
+  EXPECT_TRUE(text.ends_with("F) は入手できる範囲 (1pF〜1F) の外です")) << text;
+  const auto huge = PartsOutOfRange({200e6, 10e3, kNoValue, kNoValue, 1e-9, 1e-9});
+  ASSERT_EQ(huge.size(), 1U);
+  EXPECT_EQ(PartOutOfRangeText(huge[0]), "R1 (200.000MΩ) は入手できる範囲 (1Ω〜100MΩ) の外です");
+}

@@ -188,6 +188,25 @@ class TestResponseWindow : public TMainWindowTest {
     }
   }
 
+  // Parts no one sells (fo 1 kHz at Q 10⁶ asks for femtofarads) are
+  // named beside the figures; a design one can build shows no such line.
+  void warnsOfPartsNoOneSells() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1k"), QStringLiteral("0.707"), QStringLiteral("1"));
+    const auto* label = Find<QLabel>("LabelPartRange");
+    QVERIFY(label != nullptr);
+    QVERIFY(label->isHidden());
+    Design(QStringLiteral("1k"), QStringLiteral("1e6"), QStringLiteral("1"));
+    QVERIFY(ShowsResult());
+    QVERIFY(!label->isHidden());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].startsWith(QStringLiteral("C2 (")));
+    QVERIFY(lines[0].endsWith(QStringLiteral("F) は入手できる範囲 (1pF〜1F) の外です")));
+    Design(QStringLiteral("1k"), QStringLiteral("0.707"), QStringLiteral("1"));
+    QVERIFY(label->isHidden());
+  }
+
   // Closed and opened again, the window is the same one, where the user left it and as large.
   void keepsItsPlaceAndSize() {
     OpenResponseWindow();

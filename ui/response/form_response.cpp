@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "engine/numeric/eng_value.h"
 #include "engine/response/spice_netlist.h"
+#include "engine/stage/part_range.h"
 #include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/page_saving.h"
@@ -74,6 +76,11 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   LabelGbwNote = new QLabel(kIdealNote);
   LabelGbwNote->setObjectName(QStringLiteral("LabelGbwNote"));
   LabelGbwNote->setWordWrap(true);
+  LabelPartRange = new QLabel;
+  LabelPartRange->setObjectName(QStringLiteral("LabelPartRange"));
+  LabelPartRange->setWordWrap(true);
+  LabelPartRange->setStyleSheet(QStringLiteral("color: #b00000"));
+  LabelPartRange->hide();
   auto* gbwRow = new QHBoxLayout;
   gbwRow->addWidget(gbwCaption);
   gbwRow->addWidget(EditGbw, 1);
@@ -107,6 +114,7 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   auto* side = new QVBoxLayout;
   side->addLayout(gbwRow);
   side->addWidget(LabelGbwNote);
+  side->addWidget(LabelPartRange);
   side->addWidget(TableFigures, 1);
   side->addWidget(marksNote);
   side->addLayout(saveRow2);
@@ -230,6 +238,14 @@ void TFormResponse::Redraw() {
   }
 
   const std::optional<TResponseStage> stage = MakeResponseStage(input_, opAmp, KeptRequest());
+  QStringList outside;
+  if (stage) {
+    for (const PartOutOfRange& part : PartsOutOfRange(input_.Parts)) {
+      outside << QString::fromStdString(PartOutOfRangeText(part));
+    }
+  }
+  LabelPartRange->setText(outside.join(QLatin1Char('\n')));
+  LabelPartRange->setVisible(!outside.isEmpty());
   for (QPushButton* button : {ButtonReset, ButtonSavePng, ButtonSaveNetlist}) {
     button->setEnabled(stage.has_value());
   }

@@ -41,6 +41,7 @@ class TFormResponse : public QWidget, public TResponseWindow {
   QLabel* LabelNoResult = nullptr;
   QLineEdit* EditGbw = nullptr;
   QLabel* LabelGbwNote = nullptr;
+  QLabel* LabelPartRange = nullptr;  // parts outside the values one can buy; hidden when none
   TFiguresTable* TableFigures = nullptr;
   QPushButton* ButtonReset = nullptr;
   QPushButton* ButtonSaveCsv = nullptr;

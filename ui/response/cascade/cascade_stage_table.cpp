@@ -1,10 +1,14 @@
 #include "ui/response/cascade/cascade_stage_table.h"
 
+#include <QColor>
 #include <QHeaderView>
+#include <QString>
 #include <cmath>
+#include <string>
 
 #include "engine/filter/cascade_words.h"
 #include "engine/numeric/figure_text.h"
+#include "engine/stage/part_range.h"
 #include "ui/response/figures_table.h"
 
 namespace {
@@ -13,6 +17,17 @@ const QString kNone = QStringLiteral("—");
 
 // Q and H: four significant digits, no prefix ("0.7071", "2.198").
 QString PlainNumber(double value) { return QString::fromStdString(PlainFigureText(value)); }
+
+// The column of a part by its name; the columns R1 … C2 stand in that order.
+int PartColumn(const std::string& name) {
+  constexpr const char* kNames[] = {"R1", "R2", "R3", "R4", "C1", "C2"};
+  int column = TCascadeStageTable::ColumnR1;
+  for (const char* part : kNames) {
+    if (name == part) return column;
+    ++column;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -74,6 +89,13 @@ void TCascadeStageTable::ShowDesign(const CascadeDesign& design) {
       item->setTextAlignment(column == ColumnForm ? Qt::AlignLeft | Qt::AlignVCenter
                                                   : Qt::AlignRight | Qt::AlignVCenter);
       setItem(row, column, item);
+    }
+    // A part no one sells is shown in red, and says why on its tip.
+    for (const PartOutOfRange& part : PartsOutOfRange(p)) {
+      QTableWidgetItem* cell = item(row, PartColumn(part.Name));
+      if (cell == nullptr || cell->text() == kNone) continue;
+      cell->setForeground(QColor(0xb0, 0, 0));
+      cell->setToolTip(QString::fromStdString(PartOutOfRangeText(part)));
     }
   }
 }
