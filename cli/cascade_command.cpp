@@ -224,7 +224,7 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
     io.Out << TrimmedLine(PadRight(name, 30) + value);
   };
   io.Out << '\n';
-  row("cutoff (" + FixedText(design.LowPass.LevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
+  row("cutoff (" + FixedText(kCutoffLevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
   row("pass-band ripple",
       std::isnan(f.RippleDb) ? std::string("\u2014") : FixedText(f.RippleDb, "%.4f dB"));
   if (!std::isnan(s.FsHz)) {
@@ -235,7 +235,8 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   row("step settling (1 %)", ValueText(f.SettlingTimeS, "s"));
   if (kind == FilterKind::LowPass) row("group delay at DC", ValueText(f.GroupDelayAtDcS, "s"));
   row("group delay peak",
-      ValueText(f.GroupDelayPeakS, "s") + " at " + ValueText(f.GroupDelayPeakHz, "Hz"));
+      ValueText(f.GroupDelayPeakS, "s") + " at " +
+          (f.GroupDelayPeakHz == 0 ? std::string("DC") : ValueText(f.GroupDelayPeakHz, "Hz")));
   row("GBW for fo, Q within 1 %", ValueText(gbw.Gbw1Percent, "Hz"));
   row("GBW for fo, Q within 5 %", ValueText(gbw.Gbw5Percent, "Hz"));
 }
@@ -350,7 +351,7 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
     json["seed"] = request.Seed;
     json["invalid_samples"] = spread.InvalidSamples;
     json["nominal_cutoff_hz"] = JsonNumber(spread.NominalCutoffHz);
-    json["nominal_f3db_hz"] = JsonNumber(spread.NominalThreeDbHz);
+    json["nominal_f3db_hz"] = JsonNumber(spread.NominalCutoffHz);
     Json figures = Json::object();
     figures["f3db_hz"] = SpreadJson(spread.ThreeDbHz);
     figures["gain_at_fc_db"] = SpreadJson(spread.GainAtFcDb);
@@ -382,8 +383,7 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
       ripple ? (s.Design.Kind == FilterKind::LowPass ? s.Design.FcHz * lowPass.RippleEdge
                                                      : s.Design.FcHz / lowPass.RippleEdge)
              : s.Design.FcHz;
-  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << "  (-3 dB "
-         << ValueText(spread.NominalThreeDbHz, "Hz") << ")\n"
+  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << "\n"
          << "yield           " << FixedText(spread.Yield * 100, "%.2f %%") << "  ("
          << spread.Passing << " / " << spread.Samples << ", pass band to "
          << ValueText(edgeHz, "Hz") << " within "

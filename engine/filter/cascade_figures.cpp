@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kPassBandPoints = 2001;
 constexpr int kSearchDecades = 2;
+// The frequency, as a fraction of fc, that stands for DC.
+constexpr double kDcRatio = 1e-6;
+constexpr double kFlatDelay = 1e-9;
 
 // The pass band's frequencies up to its edge: f/edge from ~0 to 1 (low-pass) or edge/f from 0.01
 // to 1 (high-pass).
@@ -50,6 +53,18 @@ GainRangeDb RefinedGainRange(const CascadeTransfer& t, double edge) {
     if (dip) out.Min = std::min(out.Min, -found.Value);
   }
   return out;
+}
+
+// The largest group delay over points log-spaced from fromHz to toHz, refined between the
+// neighbouring samples.
+GridPeak GroupDelayPeak(const CascadeTransfer& t, double fromHz, double toHz, int points) {
+  const std::vector<double> sweep = LogSpacedFrequencies(fromHz, toHz, points);
+  std::vector<double> delays;
+  delays.reserve(sweep.size());
+  for (const ResponsePoint& p : SweepCascade(t, sweep)) delays.push_back(p.GroupDelayS);
+  return RefinedGridMaximum(sweep, delays,
+                            [&](double x) { return EvaluateCascade(t, std::exp(x)).GroupDelayS; },
+                            {80, 1e-12, false});
 }
 
 }  // namespace
@@ -121,7 +136,7 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
   out.PassBandMaxDb = std::max(maxDb, 20 * std::log10(std::abs(real.PassBandGain)));
   out.ReferenceDb = CascadeReferenceDb(real, lowPass);
   out.LargestDeviationDb = deviation;
-  out.CutoffHz = CascadeCutoffHz(real, fc, out.ReferenceDb, lowPass.LevelDb);
+  out.CutoffHz = CascadeCutoffHz(real, fc, out.ReferenceDb, kCutoffLevelDb);
   if (std::isfinite(lowPass.RippleEdge)) {
     const double edge =
         real.Kind == FilterKind::LowPass ? fc * lowPass.RippleEdge : fc / lowPass.RippleEdge;
@@ -136,17 +151,22 @@ CascadeFigures CalcCascadeFigures(const CascadeTransfer& real, const CascadeTran
   out.OvershootPercent = step.OvershootPercent;
   out.SettlingTimeS = step.SettlingTimeS;
 
-  if (real.Kind == FilterKind::LowPass) {
-    out.GroupDelayAtDcS = EvaluateCascade(real, fc * 1e-6).GroupDelayS;
-  }
   // The largest group delay from fc/100 to 100·fc, refined between the neighbouring samples.
-  const std::vector<double> sweep = LogSpacedFrequencies(fc / 100, fc * 100, 801);
-  std::vector<double> delays;
-  delays.reserve(sweep.size());
-  for (const ResponsePoint& p : SweepCascade(real, sweep)) delays.push_back(p.GroupDelayS);
-  const GridPeak peak = RefinedGridMaximum(
-      sweep, delays, [&](double x) { return EvaluateCascade(real, std::exp(x)).GroupDelayS; },
-      {80, 1e-12, false});
+  GridPeak peak = GroupDelayPeak(real, fc / 100, fc * 100, 801);
+  if (real.Kind == FilterKind::LowPass) {
+    out.GroupDelayAtDcS = EvaluateCascade(real, fc * kDcRatio).GroupDelayS;
+    // A low-pass's delay is searched from DC: the four decades below fc/100 as well (where a slow
+    // op-amp can put its largest delay), and the peak is at DC where the delay only falls from
+    // there. So the peak is never below the delay at DC.
+    const GridPeak low = GroupDelayPeak(real, fc * kDcRatio, fc / 100, 401);
+    const bool fromLow = low.Value > peak.Value;
+    if (fromLow) peak = low;
+    // A delay within a part in 10⁹ of the delay at DC is the delay at DC: the flat delay of a
+    // Bessel filter reads its rounding, not a peak.
+    if (!(peak.Value > out.GroupDelayAtDcS * (1 + kFlatDelay)) || (fromLow && low.Index == 0)) {
+      peak = {0, 0, out.GroupDelayAtDcS, false};
+    }
+  }
   out.GroupDelayPeakS = peak.Value;
   out.GroupDelayPeakHz = peak.X;
   return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/filter/cascade_transfer.h"
 #include "engine/filter/prototype.h"
 
@@ -7,7 +9,7 @@
 //
 // The reference level: the pass-band gain (at DC for a low-pass, at high frequency for a
 // high-pass, the op-amps' bandwidth aside), raised by the prototype's own maximum above it (the
-// ripple of an even-order Chebyshev filter). The cutoff lies the convention's level below it, and
+// ripple of an even-order Chebyshev filter). The cutoff lies 3.01 dB below it, and
 // the attenuation at fs is measured from it. A peak that a slow op-amp adds moves neither: the
 // cutoff stays where the circuit's gain is 3.01 dB below what it passes at DC.
 //
@@ -17,12 +19,17 @@
 // one (Chebyshev): the largest minus the smallest gain over its ripple band, which ends at the
 // ripple edge, below fc (above it for a high-pass) with the 3 dB convention; sampled the same
 // way, each extreme refined by golden-section search.
+//
+// The cutoff is one figure for every response and convention: where the gain is 3.01 dB below
+// the reference, as a single stage's. A convention's own level (a Chebyshev filter's ripple edge,
+// a Linkwitz–Riley filter's −6.02 dB) places fc in the design, but a crossing at a fraction of a
+// decibel is no figure to read: with rounded parts the ripple moves it by tens of percent.
 
 struct CascadeFigures {
   bool Stable = false;
   double ReferenceDb = kNoValue;    // the reference level above
   double PassBandMaxDb = kNoValue;  // the largest gain in the pass band
-  // Where the gain crosses the convention's level below the reference, the crossing nearest the
+  // Where the gain crosses kCutoffLevelDb below the reference, the crossing nearest the
   // stop band (searched from fc·100 down for a low-pass, from fc/100 up for a high-pass). NaN
   // when the gain is at or above the level at fc·100 (fc/100 for a high-pass) or below it at
   // fc/100 (fc·100).
@@ -35,11 +42,16 @@ struct CascadeFigures {
   double OvershootPercent = kNoValue;  // see CascadeStepFigures
   double SettlingTimeS = kNoValue;     // to within 1 % of the pass-band gain
   double GroupDelayAtDcS = kNoValue;   // low-pass only
-  double GroupDelayPeakS = kNoValue;   // the largest group delay from fc/100 to 100·fc
+  // The largest group delay from fc/100 to 100·fc, and for a low-pass from DC: 0 Hz when the
+  // delay is largest at DC, so never below GroupDelayAtDcS.
+  double GroupDelayPeakS = kNoValue;
   double GroupDelayPeakHz = kNoValue;
 };
 
 inline constexpr double kCascadeSettlingBand = 0.01;
+
+// The cutoff's level below the reference: half the power, −3.0103 dB.
+inline const double kCutoffLevelDb = 10 * std::log10(0.5);
 
 // fsHz may be NaN (no stop frequency). lowPass is the design's prototype: its convention's level,
 // its maximum above the pass-band gain and its ripple band.

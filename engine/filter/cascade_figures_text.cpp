@@ -14,15 +14,14 @@ std::string Fixed(double value, const char* unit, int decimals) {
 
 }  // namespace
 
-std::string CascadeFigureCaption(CascadeFigureRow row, std::optional<double> cutoffLevelDb) {
+std::string CascadeFigureCaption(CascadeFigureRow row) {
   switch (row) {
     case CascadeFigureRow::Order:
       return "次数";
     case CascadeFigureRow::Gain:
       return "全体の利得 H";
     case CascadeFigureRow::Cutoff:
-      if (cutoffLevelDb) return "遮断周波数 (" + DecimalText(*cutoffLevelDb, 2) + "dB)";
-      return "遮断周波数";
+      return "遮断周波数 (" + DecimalText(kCutoffLevelDb, 2) + "dB)";
     case CascadeFigureRow::Ripple:
       return "通過域リップル";
     case CascadeFigureRow::Attenuation:
@@ -44,14 +43,16 @@ std::string CascadeFigureCaption(CascadeFigureRow row, std::optional<double> cut
 std::array<std::string, kCascadeFigureRows> CascadeFigureValues(const CascadeSettings& settings,
                                                                 const CascadeDesign& design,
                                                                 const CascadeFigures& f) {
-  return {std::to_string(settings.Design.Prototype.Order),
-          SignificantText(design.Gain, 4),
-          EngFigureText(f.CutoffHz, "Hz"),
-          Fixed(f.RippleDb, "dB", 3),
-          Fixed(f.AttenuationAtFsDb, "dB", 2),
-          Fixed(f.LargestDeviationDb, "dB", 3),
-          Fixed(f.OvershootPercent, "%", 2),
-          EngFigureText(f.SettlingTimeS, "s"),
-          EngFigureText(f.GroupDelayAtDcS, "s"),
-          EngFigureText(f.GroupDelayPeakS, "s") + " @" + EngFigureText(f.GroupDelayPeakHz, "Hz")};
+  return {
+      std::to_string(settings.Design.Prototype.Order),
+      SignificantText(design.Gain, 4),
+      EngFigureText(f.CutoffHz, "Hz"),
+      Fixed(f.RippleDb, "dB", 3),
+      Fixed(f.AttenuationAtFsDb, "dB", 2),
+      Fixed(f.LargestDeviationDb, "dB", 3),
+      Fixed(f.OvershootPercent, "%", 2),
+      EngFigureText(f.SettlingTimeS, "s"),
+      EngFigureText(f.GroupDelayAtDcS, "s"),
+      EngFigureText(f.GroupDelayPeakS, "s") + " @" +
+          (f.GroupDelayPeakHz == 0 ? std::string("DC") : EngFigureText(f.GroupDelayPeakHz, "Hz"))};
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/filter/cascade_design.h"
 #include "engine/filter/cascade_figures.h"
@@ -28,10 +28,14 @@ enum class CascadeFigureRow {
 };
 inline constexpr std::size_t kCascadeFigureRows = 10;
 
-// The row's caption. The cutoff's names the level of the design's convention when one is given
-// ("遮断周波数 (-3.01dB)").
-std::string CascadeFigureCaption(CascadeFigureRow row,
-                                 std::optional<double> cutoffLevelDb = std::nullopt);
+// The row's caption. The cutoff's names its level ("遮断周波数 (-3.01dB)"), the same for every
+// response and convention.
+std::string CascadeFigureCaption(CascadeFigureRow row);
+
+// What the cutoff is, in a sentence: for the window's tip and the report.
+inline constexpr std::string_view kCutoffMeaningText =
+    "通過域の利得 (低域通過は DC、高域通過は高域での利得。偶数次のチェビシェフはリップルの上端) "
+    "から 3.01dB 下がる周波数。fc の位置 (リップル端、-6.02dB など) によらず同じ定義です";
 
 // The values of a design of the settings, with the figures of its parts, row by row.
 std::array<std::string, kCascadeFigureRows> CascadeFigureValues(const CascadeSettings& settings,

@@ -92,9 +92,7 @@ std::string CascadeReportText(const CascadeSettings& settings, const CascadeDesi
   const auto values = CascadeFigureValues(settings, design, figures);
   for (std::size_t row = 0; row < kCascadeFigureRows; ++row) {
     AddLine(text,
-            "  " +
-                CascadeFigureCaption(static_cast<CascadeFigureRow>(row), design.LowPass.LevelDb) +
-                ": " + values[row]);
+            "  " + CascadeFigureCaption(static_cast<CascadeFigureRow>(row)) + ": " + values[row]);
   }
   return text;
 }

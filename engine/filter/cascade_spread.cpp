@@ -48,11 +48,10 @@ CascadeSpread CalcCascadeSpread(const CascadeSpreadRequest& r, const std::atomic
     out.Problem = CascadeSpreadProblem::InvalidDesign;
     return out;
   }
-  const double threeDb = ConventionLevelDb(CutoffConvention::ThreeDb, 0);
+  const double threeDb = kCutoffLevelDb;
   const double nominalReference = CascadeReferenceDb(*nominal, lowPass);
-  out.NominalCutoffHz = CascadeCutoffHz(*nominal, r.FcHz, nominalReference, lowPass.LevelDb);
-  out.NominalThreeDbHz = CascadeCutoffHz(*nominal, r.FcHz, nominalReference, threeDb);
-  const double start = std::isfinite(out.NominalThreeDbHz) ? out.NominalThreeDbHz : r.FcHz;
+  out.NominalCutoffHz = CascadeCutoffHz(*nominal, r.FcHz, nominalReference, threeDb);
+  const double start = std::isfinite(out.NominalCutoffHz) ? out.NominalCutoffHz : r.FcHz;
   // The mask's pass band: the ripple band with its ripple, or up to fc with the level there.
   const bool ripple = std::isfinite(lowPass.RippleEdge);
   const double edgeRatio = ripple ? lowPass.RippleEdge : 1;

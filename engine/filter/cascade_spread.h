@@ -62,11 +62,10 @@ enum class CascadeSpreadProblem {
 struct CascadeSpread {
   std::optional<CascadeSpreadProblem> Problem;
   std::int32_t Samples = 0;
-  std::int32_t InvalidSamples = 0;     // see above
-  double NominalCutoffHz = kNoValue;   // the nominal design's cutoff, as its figures give it
-  double NominalThreeDbHz = kNoValue;  // and its −3 dB frequency
-  SpreadFigures ThreeDbHz;             // over the valid samples
-  SpreadFigures GainAtFcDb;            // over the stable samples
+  std::int32_t InvalidSamples = 0;    // see above
+  double NominalCutoffHz = kNoValue;  // the nominal design's cutoff (−3.01 dB), as its figures
+  SpreadFigures ThreeDbHz;            // over the valid samples
+  SpreadFigures GainAtFcDb;           // over the stable samples
   std::int32_t Passing = 0;
   double Yield = kNoValue;        // Passing / Samples
   std::vector<double> ThreeDbs;   // every sample's in order (NaN for an invalid one)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/filter/prototype.h"
+
 // Textbook forms of the standard responses, worked out in the tests apart from the engine.
 
 // Chebyshev T_n(x) by its recurrence.
@@ -68,4 +70,18 @@ inline long double ChebyshevThreeDbFrequency(int n, double rippleDb) {
     (eps2 * t * t < 1 ? lo : hi) = mid;
   }
   return lo;
+}
+
+// Where the normalised prototype's power is half its maximum (ω, fc = 1), in closed form: 1 at
+// the 3 dB convention; cosh(acosh(1/ε)/n) for a Chebyshev filter placed at its ripple edge,
+// where ε²·T_n² = 1; (√2 − 1)^(1/n) for Linkwitz–Riley, where (1 + ω^n)² = 2.
+inline double PrototypeHalfPowerFrequency(const PrototypeRequest& r) {
+  if (r.Response == CascadeResponse::LinkwitzRiley) {
+    return std::pow(std::sqrt(2.0) - 1, 1.0 / r.Order);
+  }
+  if (r.Response == CascadeResponse::Chebyshev && r.Cutoff != ChebyshevCutoff::ThreeDb) {
+    const double eps = std::sqrt(std::pow(10.0, r.RippleDb / 10) - 1);
+    return std::cosh(std::acosh(1 / eps) / r.Order);
+  }
+  return 1;
 }

@@ -74,7 +74,7 @@ TEST(CascadeReportText, ReportsTheRequestTheStagesAndTheFigures) {
             "全体の特性 (部品の値で)\n"
             "  次数: 3\n"
             "  全体の利得 H: 2\n"
-            "  遮断周波数 (-1.00dB): 954.788Hz\n"
+            "  遮断周波数 (-3.01dB): 1.062kHz\n"
             "  通過域リップル: 1.694dB\n"
             "  fs での減衰量: 34.55dB\n"
             "  指定値との最大差: 1.093dB\n"

@@ -103,7 +103,11 @@ TEST(CascadeResponse, UnroundedPartsGiveThePrototype) {
         const auto requested = CascadeTransferFromTargets(kind, d.Stages);
         ASSERT_TRUE(requested) << label;
         const CascadeFigures fig = CalcCascadeFigures(*real, *requested, fc, d.LowPass, kNoValue);
-        EXPECT_NEAR(fig.CutoffHz / fc, 1, 1e-6) << label;
+        // The cutoff is the half-power point below the pass band's maximum, whatever level fc
+        // is placed at.
+        const double w3 = PrototypeHalfPowerFrequency(c.prototype);
+        EXPECT_NEAR(fig.CutoffHz / (kind == FilterKind::LowPass ? fc * w3 : fc / w3), 1, 1e-6)
+            << label;
         EXPECT_NEAR(fig.PassBandMaxDb, gainDb + c.maximumAboveDcDb, 1e-4) << label;
         EXPECT_LT(fig.LargestDeviationDb, 1e-6) << label;
       }
@@ -156,6 +160,55 @@ TEST(CascadeResponse, FiguresOfIdealFilters) {
     EXPECT_NEAR(f.GroupDelayAtDcS * wc, static_cast<double>(BesselHalfPowerFrequency(5)), 1e-9);
     EXPECT_NEAR(f.GroupDelayPeakS / f.GroupDelayAtDcS, 1, 1e-6);
     EXPECT_LT(f.OvershootPercent, 1);
+  }
+}
+
+// A low-pass's group-delay peak is searched from DC, so it is never below the delay at DC, and
+// lies at DC (0 Hz) where the delay only falls from there. Closed forms: a second-order
+// Butterworth filter's delay ωc·τ = √2(1 + x²)/(1 + x⁴) peaks at x² = √2 − 1 with 1/(2 − √2);
+// a second-order Bessel filter 3/(s² + 3s + 3), scaled to its half-power point
+// w3 = √((√45 − 3)/2), has its largest delay w3/ωc at DC.
+TEST(CascadeResponse, GroupDelayPeakIsSearchedFromDc) {
+  const double fc = 1e3;
+  const double wc = 2 * kPi * fc;
+  struct Case {
+    PrototypeRequest prototype;
+    double gbwHz;   // 0: ideal
+    double peakHz;  // expected; NaN: not known in closed form
+    double peakS;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {{CascadeResponse::Butterworth, 2},
+       0,
+       fc * std::sqrt(std::sqrt(2.0) - 1),
+       1 / ((2 - std::sqrt(2.0)) * wc)},
+      {{CascadeResponse::Bessel, 2}, 0, 0, std::sqrt((std::sqrt(45.0) - 3) / 2) / wc},
+      {{CascadeResponse::Bessel, 5}, 0, 0, static_cast<double>(BesselHalfPowerFrequency(5)) / wc},
+      // An op-amp far too slow: the delay is largest far below fc/100.
+      {{CascadeResponse::Butterworth, 4}, 1, nan, nan},
+      {{CascadeResponse::Chebyshev, 6, 1.0}, 3e3, nan, nan},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(static_cast<int>(c.prototype.Response)) + " order " +
+                              std::to_string(c.prototype.Order) + " GBW " + std::to_string(c.gbwHz);
+    const CascadeDesign d = Unrounded(FilterKind::LowPass, c.prototype, fc, 1);
+    const OpAmpModel opAmp = c.gbwHz > 0 ? OpAmpModel::SinglePole(c.gbwHz) : OpAmpModel::Ideal();
+    const auto t = CascadeTransferFromParts(FilterKind::LowPass, d.Stages, opAmp);
+    ASSERT_TRUE(t) << label;
+    const CascadeFigures f = CalcCascadeFigures(*t, *t, fc, d.LowPass, kNoValue);
+    EXPECT_GE(f.GroupDelayPeakS, f.GroupDelayAtDcS) << label;
+    if (f.GroupDelayPeakHz == 0) {
+      EXPECT_EQ(f.GroupDelayPeakS, f.GroupDelayAtDcS) << label;
+    }
+    if (!std::isnan(c.peakS)) {
+      EXPECT_NEAR(f.GroupDelayPeakS * wc, c.peakS * wc, 1e-9) << label;
+      if (c.peakHz == 0) {
+        EXPECT_EQ(f.GroupDelayPeakHz, 0) << label;
+      } else {
+        EXPECT_NEAR(f.GroupDelayPeakHz / c.peakHz, 1, 1e-5) << label;
+      }
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/filter/cascade_transfer.h"
 #include "engine/numeric/number_text.h"
 #include "engine/stage/stage_transfer.h"
+#include "tests/engine/prototype_reference.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(CascadeSpread, DrawsEveryPartOfEveryStageInOrder) {
         ASSERT_TRUE(t);
         const double reference = 20 * std::log10(t->PassBandGain);
         EXPECT_EQ(spread.GainsAtFc[i], CascadeGainDb(*t, 1e3)) << design->Stages.size();
-        EXPECT_NEAR(spread.ThreeDbs[i] / CascadeCutoffNearHz(*t, spread.NominalThreeDbHz, reference,
+        EXPECT_NEAR(spread.ThreeDbs[i] / CascadeCutoffNearHz(*t, spread.NominalCutoffHz, reference,
                                                              10 * std::log10(0.5)),
                     1, 1e-12);
       }
@@ -224,9 +225,9 @@ TEST(CascadeSpread, YieldIsTheShareWithinTheMask) {
     const CascadeSpread spread = CalcCascadeSpread(SpreadOf(rounded, c.kind));
     ASSERT_FALSE(spread.Problem) << label;
     EXPECT_EQ(spread.InvalidSamples, 0) << label;
-    EXPECT_LT(spread.ThreeDbHz.StdDev, 0.05 * spread.NominalThreeDbHz) << label;
-    EXPECT_LE(spread.ThreeDbHz.Min, spread.NominalThreeDbHz) << label;
-    EXPECT_GE(spread.ThreeDbHz.Max, spread.NominalThreeDbHz) << label;
+    EXPECT_LT(spread.ThreeDbHz.StdDev, 0.05 * spread.NominalCutoffHz) << label;
+    EXPECT_LE(spread.ThreeDbHz.Min, spread.NominalCutoffHz) << label;
+    EXPECT_GE(spread.ThreeDbHz.Max, spread.NominalCutoffHz) << label;
     // A tighter margin passes no more samples.
     std::int32_t passing = spread.Samples + 1;
     for (const double margin : {3.0, 1.0, 0.3, 0.1, 0.0}) {
@@ -307,10 +308,10 @@ std::complex<double> FollowerLowPass(const StageParts& p, double f, double gbw, 
   return det(out) / det(m);
 }
 
-// One reference level: the cutoff lies the convention's level below the pass-band gain (plus an
-// even-order Chebyshev filter's ripple), in the figures and the spread alike. Exact parts put it
-// at fc (each prototype's closed form has its level there); a slow op-amp's peak leaves it where
-// the gain, by the node equations above, is 3.01 dB below DC.
+// One reference level and one cutoff: 3.01 dB below the pass-band gain (plus an even-order
+// Chebyshev filter's ripple), in the figures and the spread alike, whatever level fc is placed
+// at. Exact parts put it at each prototype's half-power point in closed form; a slow op-amp's
+// peak leaves it where the gain, by the node equations above, is 3.01 dB below DC.
 TEST(CascadeSpread, CutoffHasOneReferenceLevel) {
   struct Case {
     FilterKind kind;
@@ -334,7 +335,9 @@ TEST(CascadeSpread, CutoffHasOneReferenceLevel) {
     const auto t = CascadeTransferFromParts(c.kind, d.Stages, OpAmpModel::Ideal());
     ASSERT_TRUE(t) << label;
     const CascadeFigures f = CalcCascadeFigures(*t, *t, 1e3, d.LowPass, kNoValue);
-    EXPECT_NEAR(f.CutoffHz / 1e3, 1, 1e-9) << label;
+    const double w3 = PrototypeHalfPowerFrequency(c.prototype);
+    EXPECT_NEAR(f.CutoffHz / (c.kind == FilterKind::LowPass ? 1e3 * w3 : 1e3 / w3), 1, 1e-9)
+        << label;
     CascadeSpreadRequest r = SpreadOf(d, c.kind);
     r.Samples = 1;
     EXPECT_EQ(CalcCascadeSpread(r).NominalCutoffHz, f.CutoffHz) << label;

@@ -172,7 +172,7 @@ void TCascadeSpreadPage::ShowSpread(const CascadeSpread& s) {
   for (const double f : s.ThreeDbs) {
     if (std::isfinite(f)) cutoffs.push_back(f);
   }
-  Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalThreeDbHz);
+  Histogram->ShowHistogram(CalcHistogram(cutoffs, kHistogramBins), s.NominalCutoffHz);
 }
 
 void TCascadeSpreadPage::StopRun() {

@@ -3,13 +3,11 @@
 #include <QHeaderView>
 #include <QStringList>
 #include <cstddef>
-#include <optional>
 
 namespace {
 
-QString RowCaption(int row, std::optional<double> cutoffLevelDb) {
-  return QString::fromStdString(
-      CascadeFigureCaption(static_cast<CascadeFigureRow>(row), cutoffLevelDb));
+QString RowCaption(int row) {
+  return QString::fromStdString(CascadeFigureCaption(static_cast<CascadeFigureRow>(row)));
 }
 
 }  // namespace
@@ -18,12 +16,14 @@ TCascadeFiguresTable::TCascadeFiguresTable(QWidget* parent) : QTableWidget(RowCo
   setObjectName(QStringLiteral("TableCascadeFigures"));
   setHorizontalHeaderLabels({QStringLiteral("結果")});
   QStringList captions;
-  for (int row = 0; row < RowCount; ++row) captions << RowCaption(row, std::nullopt);
+  for (int row = 0; row < RowCount; ++row) captions << RowCaption(row);
   setVerticalHeaderLabels(captions);
   // Only a Chebyshev response has a ripple band; the others show none.
   verticalHeaderItem(RowRipple)->setToolTip(
       QStringLiteral("リップル帯域 (fc が -3dB 点のときは fc より手前まで) の利得の最大と最小の差。"
                      "リップルのない特性では —"));
+  verticalHeaderItem(RowCutoff)->setToolTip(QString::fromUtf8(
+      kCutoffMeaningText.data(), static_cast<qsizetype>(kCutoffMeaningText.size())));
   verticalHeader()->setDefaultSectionSize(20);
   horizontalHeader()->setStretchLastSection(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -38,8 +38,6 @@ void TCascadeFiguresTable::ShowResult(const TCascadeResult& result) {
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, 0, item);
   }
-  setVerticalHeaderItem(RowCutoff,
-                        new QTableWidgetItem(RowCaption(RowCutoff, result.Design.LowPass.LevelDb)));
 }
 
 void TCascadeFiguresTable::ShowNothing() {
