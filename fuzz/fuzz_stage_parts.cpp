@@ -14,6 +14,7 @@
 //   value (within 0.1 % of the pass-band gain) once the span reaches the default one, or none at
 //   all (refused); the sweep has finite values at every frequency of a stable stage;
 // - a netlist of finite parts has no "nan" or "inf" in it;
+// - a part the buying-range warning names is present and outside the range;
 // - a proven worst case bounds every Monte Carlo sample;
 // - search results come in rank order, each with the error RatePartSet gives it.
 
@@ -36,6 +37,7 @@
 #include "engine/response/spice_netlist.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "engine/stage/part_range.h"
 #include "engine/stage/stage_transfer.h"
 #include "engine/tolerance/tolerance_box.h"
 #include "engine/tolerance/tolerance_spread.h"
@@ -184,6 +186,20 @@ void CheckSearch(const Stage& s, FuzzBytes& in) {
   }
 }
 
+// Every part the warning names is present and outside the values on sale, and its text shows
+// the part's value as a number.
+void CheckPartRange(const StageParts& parts) {
+  for (const PartOutOfRange& part : PartsOutOfRange(parts)) {
+    Check(!std::isnan(part.Value), "a missing part is named as out of range");
+    const bool inside = part.Resistor
+                            ? part.Value >= kLeastResistanceOhm && part.Value <= kMostResistanceOhm
+                            : part.Value >= kLeastCapacitanceF && part.Value <= kMostCapacitanceF;
+    Check(!inside, "a part on sale is named as out of range");
+    const std::string text = PartOutOfRangeText(part);
+    Check(text.find("nan") == std::string::npos, "a warning shows nan");
+  }
+}
+
 void Run(const std::uint8_t* data, std::size_t size) {
   FuzzBytes in(data, size);
   Stage s;
@@ -216,6 +232,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
     CheckCurves(*t, extraHz);
   }
   CheckNetlist(s);
+  CheckPartRange(s.parts);
   CalcSensitivities(s.kind, s.form, s.parts);
   CalcNeededGbws(s.kind, s.form, s.parts);
   CalcWorstCase(s.kind, s.form, s.parts, in.Byte() / 256.0, in.Byte() / 256.0, s.opAmp);
