@@ -31,9 +31,9 @@
 #include "engine/response/response_csv.h"
 #include "engine/response/response_figures.h"
 #include "engine/response/spice_netlist.h"
-#include "engine/stage/part_range.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "engine/stage/part_range.h"
 #include "engine/tolerance/tolerance_spread.h"
 
 #if defined(_WIN32)
@@ -253,8 +253,7 @@ void ExpectEngineDesign(const nlohmann::json& json) {
   ExpectParts(json["parts"], engine.Parts);
   ExpectParts(json["parts_unrounded"], engine.Unrounded);
   ExpectResult(json["result"], engine.Result);
-  EXPECT_EQ(json["warnings"].size(),
-            engine.Warnings.size() + PartsOutOfRange(engine.Parts).size());
+  EXPECT_EQ(json["warnings"].size(), engine.Warnings.size() + PartsOutOfRange(engine.Parts).size());
 }
 
 double ValueOrNone(const nlohmann::json& v) { return v.is_null() ? kNoValue : v.get<double>(); }
