@@ -425,6 +425,19 @@ double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz)
   return EvaluateProduct(factors, frequencyHz).MagnitudeDb;
 }
 
+double PassBandPhaseDeg(std::span<const StageTransfer> factors) {
+  double sum = 0;
+  for (const StageTransfer& f : factors) {
+    // Just above DC each factor's phase is a whole number of quarter turns (its numerator's, a
+    // half turn for a negative gain or coefficient, and its offset); read there on the branch
+    // its own response takes, and rounded to the quarter turn.
+    const double nearDcHz = 1e-9 * f.ScaleRadPerS / (2 * kPi);
+    const double atDc = std::round(Evaluate(f, nearDcHz).PhaseDeg / 90) * 90;
+    sum += atDc - 90.0 * f.Zeros;
+  }
+  return sum;
+}
+
 std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
                                          std::span<const double> frequenciesHz) {
   return SweepProduct(std::span<const StageTransfer>(&transfer, 1), frequenciesHz);
@@ -438,12 +451,14 @@ std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
   for (const double f : frequenciesHz) {
     points.push_back(EvaluateProductAt(factors, constants, f));
   }
-  if (!points.empty()) {
-    // Whole turns that bring the first phase into (−180°, 180°].
-    const double shift = -360 * std::ceil((points.front().PhaseDeg - 180) / 360);
-    if (shift != 0) {
-      for (ResponsePoint& p : points) p.PhaseDeg += shift;
-    }
+  if (points.empty()) return points;
+  // Whole turns that bring the phase of the pass band into (−180°, 180°]; the first point's
+  // phase where the pass band's is no number.
+  const double passBand = PassBandPhaseDeg(factors);
+  const double reference = std::isfinite(passBand) ? passBand : points.front().PhaseDeg;
+  const double shift = -360 * std::ceil((reference - 180) / 360);
+  if (shift != 0) {
+    for (ResponsePoint& p : points) p.PhaseDeg += shift;
   }
   return points;
 }
