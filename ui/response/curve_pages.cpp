@@ -51,6 +51,14 @@ QString PassBandNote(double passBandDb, const std::vector<ResponsePoint>& points
          QStringLiteral(" はこの周波数範囲の外です");
 }
 
+// The gain of the result's pass band in dB, which the gain axis keeps in view: the set's own
+// figure, or that of the pass-band gain of its transfer.
+double PassBandLevelDb(const TCurveSet& curves) {
+  if (std::isfinite(curves.PassBandDb)) return curves.PassBandDb;
+  const double gain = std::abs(curves.Result.Transfer.PassBandGain);
+  return gain > 0 ? 20 * std::log10(gain) : kNoValue;
+}
+
 QVBoxLayout* BareLayout(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +151,7 @@ void TFrequencyPage::ShowBand(const GainBand& band) {
 void TFrequencyPage::ResetZoom() {
   if (!Curves()) return;
   ZoomTo({gain_, phase_}, Curves()->FromHz, Curves()->ToHz);
-  gain_->FitY(Look().GainSpanDb);
+  gain_->FitY(Look().GainSpanDb, PassBandLevelDb(*Curves()));
   phase_->FitY(Look().PhaseSpanDeg);
 }
 

@@ -269,22 +269,30 @@ double TResponseChart::XHi() const { return FromAxisX(axisX_->max()); }
 double TResponseChart::YLo() const { return axisY_->min(); }
 double TResponseChart::YHi() const { return axisY_->max(); }
 
-void TResponseChart::FitY(double maxSpan) {
+void TResponseChart::FitY(double maxSpan, double level) {
   double lo = std::numeric_limits<double>::infinity();
   double hi = -lo;
-  for (const QLineSeries* series : {request_, result_}) {
-    if (!series->isVisible()) continue;
+  const auto cover = [&](const QXYSeries* series) {
+    if (!series->isVisible()) return;
     for (const QPointF& p : series->points()) {
       if (p.x() < axisX_->min() || p.x() > axisX_->max()) continue;
       lo = std::min(lo, p.y());
       hi = std::max(hi, p.y());
     }
+  };
+  for (const QXYSeries* series :
+       {static_cast<QXYSeries*>(request_), static_cast<QXYSeries*>(result_),
+        static_cast<QXYSeries*>(requestMarks_), static_cast<QXYSeries*>(resultMarks_)}) {
+    cover(series);
   }
+  for (const QLineSeries* series : thin_) cover(series);
   if (!(lo <= hi)) {
     lo = 0;
     hi = 1;
   }
-  lo = std::max(lo, hi - maxSpan);
+  // A peak far above the pass band does not push the pass band out of view.
+  const double top = std::isfinite(level) ? std::min(hi, level) : hi;
+  lo = std::max(lo, top - maxSpan);
   const TickRange range = RoundOutToTicks(lo, hi, kTickTarget, ySteps_);
   axisY_->setRange(range.Lo, range.Hi);
   RelabelY();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <limits>
 
 #include "engine/numeric/axis_ticks.h"
 
@@ -49,8 +50,11 @@ class TResponseChart : public QChartView {
   void SetXRange(double lo, double hi);
   double XLo() const;
   double XHi() const;
-  // Fits the y axis to the curves shown, within at most maxSpan (rounded out to whole ticks).
-  void FitY(double maxSpan);
+  // Fits the y axis to everything shown over the x range in view (the two curves, the thin ones
+  // and the marks), rounded out to whole ticks. Where that spans more than maxSpan the lowest part
+  // is cut off, though never more than maxSpan below `level` (a pass band's gain, which stays in
+  // view however high a peak rises above it); NaN for no such level.
+  void FitY(double maxSpan, double level = std::numeric_limits<double>::quiet_NaN());
   double YLo() const;
   double YHi() const;
 
