@@ -62,6 +62,9 @@ class TResponseChart : public QChartView {
   void ShowXTitle(bool shown);
   // Shows the legend of the two curves (charts stacked over each other show it on the top one).
   void ShowLegend(bool shown);
+  // Shows both axes with their ticks and titles: a chart with no curve to draw shows none, only
+  // its note.
+  void ShowAxes(bool shown);
 
   QLineSeries* RequestCurve() const { return request_; }
   QLineSeries* ResultCurve() const { return result_; }
@@ -78,6 +81,8 @@ class TResponseChart : public QChartView {
   QList<QPointF> ToAxis(const QList<QPointF>& points) const;
   void RelabelX();
   void RelabelY();
+  // Shows in the legend what is drawn and named, and nothing else.
+  void UpdateLegend();
 
   XScale xScale_;
   TickSteps ySteps_;
