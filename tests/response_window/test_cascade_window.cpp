@@ -176,8 +176,9 @@ const TDesignCase kPeakingDesigns[] = {
      ChebyshevCutoff::RippleEdge, "1k", 1e3},
 };
 
-// A gain axis may leave out the stop band this far below the pass band.
-constexpr double kDeepStopBandDb = 100;
+// A gain axis may leave out the stop band this far below the pass band (these filters' stages
+// peak less than 40 dB above it, within the span of 120 dB the window shows).
+constexpr double kDeepStopBandDb = 80;
 
 // The chart's y axis covers what it draws (AxisMisfit); a gain axis the 0 dB pass band as well.
 void ExpectAxisFits(const char* name) {

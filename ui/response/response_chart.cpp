@@ -288,9 +288,12 @@ void TResponseChart::FitY(double maxSpan, double level) {
     lo = 0;
     hi = 1;
   }
-  // A peak far above the pass band does not push the pass band out of view.
-  const double top = std::isfinite(level) ? std::min(hi, level) : hi;
-  lo = std::max(lo, top - maxSpan);
+  // The span is measured down from the top, unless that would leave the level within a fifth of
+  // the span of the axis' foot or below it: then a peak stands far above the pass band, which is
+  // kept in view with the span measured down from it.
+  double floor = hi - maxSpan;
+  if (std::isfinite(level) && level - maxSpan / 5 < floor) floor = level - maxSpan;
+  lo = std::max(lo, floor);
   const TickRange range = RoundOutToTicks(lo, hi, kTickTarget, ySteps_);
   axisY_->setRange(range.Lo, range.Hi);
   RelabelY();

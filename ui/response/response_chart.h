@@ -52,8 +52,8 @@ class TResponseChart : public QChartView {
   double XHi() const;
   // Fits the y axis to everything shown over the x range in view (the two curves, the thin ones
   // and the marks), rounded out to whole ticks. Where that spans more than maxSpan the lowest part
-  // is cut off, though never more than maxSpan below `level` (a pass band's gain, which stays in
-  // view however high a peak rises above it); NaN for no such level.
+  // is cut off; with a level (a pass band's gain; NaN for none) the cut leaves it well in view
+  // however high a peak rises above it.
   void FitY(double maxSpan, double level = std::numeric_limits<double>::quiet_NaN());
   double YLo() const;
   double YHi() const;
