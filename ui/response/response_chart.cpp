@@ -122,10 +122,6 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
   }
-  // Nothing drawn yet: no band, and no entry in the legend but the result's.
-  band_->setVisible(false);
-  UpdateLegend();
-
   connect(axisX_, &QValueAxis::rangeChanged, this, [this] {
     if (relabelling_) return;
     RelabelX();
@@ -139,6 +135,15 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
   setRenderHint(QPainter::Antialiasing);
   setRubberBand(QChartView::RectangleRubberBand);
   setMinimumSize(320, 180);
+  // Nothing drawn yet: no band, and no entry in the legend but the result's, which stays there
+  // unless a result with nothing to draw takes it away. Hidden once the view holds the chart: an
+  // entry hidden before that has its text cut short when it is shown.
+  band_->setVisible(false);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(request_), static_cast<QAbstractSeries*>(requestMarks_),
+        static_cast<QAbstractSeries*>(resultMarks_), static_cast<QAbstractSeries*>(band_)}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(false);
+  }
 }
 
 double TResponseChart::ToAxisX(double x) const {
