@@ -428,14 +428,15 @@ double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz)
 double PassBandPhaseDeg(std::span<const StageTransfer> factors) {
   double sum = 0;
   for (const StageTransfer& f : factors) {
-    // Just above DC each factor's phase is a whole number of quarter turns (its numerator's, a
-    // half turn for a negative gain or coefficient, and its offset); read there on the branch
-    // its own response takes, and rounded to the quarter turn.
-    const double nearDcHz = 1e-9 * f.ScaleRadPerS / (2 * kPi);
-    const double atDc = std::round(Evaluate(f, nearDcHz).PhaseDeg / 90) * 90;
-    sum += atDc - 90.0 * f.Zeros;
+    // At DC the numerator turns by Zeros quarter turns (a half turn more for a negative gain),
+    // which in the pass band as many poles have taken back; the denominator by a half turn where
+    // its constant term is negative, on the branch the response takes (a stable denominator's
+    // phase is read within [0°, 360°), an unstable one's continuously from DC).
+    const double denominator = f.Stable ? (f.Den[0] < 0 ? kPi : 0.0) : DenominatorPhaseRad(f, 0.0);
+    sum += ((f.Gain < 0 ? kPi : 0.0) - denominator + f.PhaseOffsetRad) * kDegPerRad;
   }
-  return sum;
+  // Whole quarter turns, without the rounding of the radians.
+  return std::round(sum / 90) * 90;
 }
 
 std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
