@@ -533,6 +533,8 @@ TEST(CascadeResponse, PhaseReadsFromThePassBandWhateverTheSpan) {
     std::vector<StageTransfer> factors;
     FilterKind kind;
     double passBandDeg;
+    double fromHz = 1e-1;  // the span swept: from deep in the stop band to deep in the pass
+    double toHz = 1e7;     // band and back (the slow op-amps' poles lie beyond it)
   };
   const Case cases[] = {
       {"lp Butterworth 4", cascade(lp, {CascadeResponse::Butterworth, 4}, 0), lp, 0},
@@ -545,13 +547,14 @@ TEST(CascadeResponse, PhaseReadsFromThePassBandWhateverTheSpan) {
       {"lp stage, Q 1e6", stage(lp, 1e6, 1), lp, 0},
       {"lp stage, H -2", stage(lp, 0.707, -2), lp, 180},
       {"hp stage, H -2", stage(hp, 0.707, -2), hp, 180},
+      // Poles at fo·Q and fo/Q: the pass band lies far beyond the usual span.
+      {"lp stage, Q 1e-9, H -2", stage(lp, 1e-9, -2), lp, 180, 1e-12},
+      {"hp stage, Q 1e-9, H -2", stage(hp, 1e-9, -2), hp, 180, 1e-1, 1e18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.factors.empty());
-    // From deep in the stop band to deep in the pass band and back; the slow op-amps' poles lie
-    // beyond 10 MHz.
-    const std::vector<double> f = LogSpacedFrequencies(1e-1, 1e7, 801);
+    const std::vector<double> f = LogSpacedFrequencies(c.fromHz, c.toHz, 801);
     const std::vector<ResponsePoint> whole = SweepProduct(c.factors, f);
     const ResponsePoint& passBand = c.kind == lp ? whole.front() : whole.back();
     EXPECT_NEAR(passBand.PhaseDeg, c.passBandDeg, 5);
@@ -560,13 +563,13 @@ TEST(CascadeResponse, PhaseReadsFromThePassBandWhateverTheSpan) {
     }
     // Each end of the span swept alone, from the middle; each reads as the whole sweep there.
     const std::vector<ResponsePoint> low =
-        SweepProduct(c.factors, LogSpacedFrequencies(1e-1, 1e3, 41));
+        SweepProduct(c.factors, LogSpacedFrequencies(c.fromHz, 1e3, 41));
     const std::vector<ResponsePoint> high =
-        SweepProduct(c.factors, LogSpacedFrequencies(3e3, 1e7, 41));
+        SweepProduct(c.factors, LogSpacedFrequencies(3e3, c.toHz, 41));
     EXPECT_NEAR(low.front().PhaseDeg, whole.front().PhaseDeg, 1e-9);
     EXPECT_NEAR(high.back().PhaseDeg, whole.back().PhaseDeg, 1e-9);
     if (c.factors.size() == 1) {
-      for (const double hz : {1e-1, 1e3, 1e7}) {
+      for (const double hz : {c.fromHz, 1e3, c.toHz}) {
         EXPECT_NEAR(EvaluateResponse(c.factors.front(), hz).PhaseDeg,
                     SweepProduct(c.factors, std::vector<double>{hz}).front().PhaseDeg, 1e-9)
             << hz;
