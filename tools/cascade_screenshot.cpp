@@ -6,6 +6,8 @@
 //   cascade_screenshot step FILE.png     its step response
 //   cascade_screenshot delay FILE.png    its group delay
 //   cascade_screenshot chebyshev FILE.png  a 6th-order 1 dB Chebyshev high-pass, 1 MHz GBW
+//   cascade_screenshot peaks FILE.png    a 10th-order 3 dB Chebyshev high-pass with each stage's
+//                                        curve (stages peaking 31 dB above the pass band)
 //   cascade_screenshot spread FILE.png   the Bessel filter's spread and yield
 //   cascade_screenshot gbw FILE.png      its needed GBW
 //   cascade_screenshot search FILE.png   the part search of its second stage
@@ -41,7 +43,7 @@ int main(int argc, char* argv[]) {
   if (args.size() != 3) {
     std::fprintf(stderr,
                  "usage: cascade_screenshot "
-                 "gain|stages|step|delay|chebyshev|spread|gbw|search|closed FILE.png\n");
+                 "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -56,11 +58,17 @@ int main(int argc, char* argv[]) {
     Find<QSpinBox>("SpinOrder")->setValue(6);
     Find<QLineEdit>("EditRipple")->setText(QStringLiteral("1"));
     Find<QLineEdit>("EditGbw")->setText(QStringLiteral("1M"));
+  } else if (mode == QLatin1String("peaks")) {
+    Find<QRadioButton>("RadioHpf")->setChecked(true);
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(2);
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    Find<QLineEdit>("EditRipple")->setText(QStringLiteral("3"));
   } else {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(1);
     Find<QSpinBox>("SpinOrder")->setValue(5);
   }
-  Find<QCheckBox>("CheckStages")->setChecked(mode == QLatin1String("stages"));
+  Find<QCheckBox>("CheckStages")
+      ->setChecked(mode == QLatin1String("stages") || mode == QLatin1String("peaks"));
   Find<QPushButton>("ButtonCalc")->click();
   const auto* status = Find<QLabel>("LabelStatus");
   if (!QTest::qWaitFor([status] { return status->text() != QStringLiteral("計算中…"); }, 30000)) {

@@ -12,6 +12,8 @@
 //   response_screenshot sensitivity FILE.png  the sensitivities and the bandwidth needed
 //   response_screenshot running FILE.png the spread tab during a long run (empty histograms)
 //   response_screenshot slow FILE.png    gain and phase with a 1 Hz op-amp (pass band out of view)
+//   response_screenshot sharp FILE.png   gain and phase of a design with Q 1e6 (a 120 dB peak)
+//   response_screenshot sharpstep FILE.png  its step response, which cannot be computed
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -39,7 +41,8 @@ int main(int argc, char* argv[]) {
   if (args.size() != 3) {
     std::fprintf(stderr,
                  "usage: response_screenshot "
-                 "gain|step|delay|gbw|none|hpf|search|spread|sensitivity|running|slow "
+                 "gain|step|delay|gbw|none|hpf|search|spread|sensitivity|running|slow|sharp|"
+                 "sharpstep "
                  "FILE.png\n");
     return 2;
   }
@@ -62,15 +65,16 @@ int main(int argc, char* argv[]) {
       Type(f.EditC2, "10n");
       f.ButtonTF->click();
     } else {
+      const bool sharp = mode == QLatin1String("sharp") || mode == QLatin1String("sharpstep");
       Type(f.EditFo, "1k");
-      Type(f.EditQ, "2");
-      Type(f.EditH, "2");
+      Type(f.EditQ, sharp ? "1e6" : "2");
+      Type(f.EditH, sharp ? "1" : "2");
       f.ButtonCalc->click();
     }
     ShowResponseWindow();
     QWidget* response = ResponseWindowWidget();
     if (response == nullptr) return;
-    if (mode == QLatin1String("step")) {
+    if (mode == QLatin1String("step") || mode == QLatin1String("sharpstep")) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
     } else if (mode == QLatin1String("delay")) {
       response->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(2);

@@ -35,8 +35,8 @@ std::optional<CascadeTransfer> CascadeTransferFromTargets(FilterKind kind,
                                                           const std::vector<CascadeStage>& stages);
 
 // The response of the product of the factors (engine/response/stage_response.h): at one
-// frequency, continuous from DC; its gain alone; and over a sweep, with the first phase in
-// (−180°, 180°]. A cascade of one factor gives that stage's own numbers.
+// frequency, continuous from DC; its gain alone; and over a sweep, with the phase of the pass
+// band in (−180°, 180°]. A cascade of one factor gives that stage's own numbers.
 ResponsePoint EvaluateCascade(const CascadeTransfer& transfer, double frequencyHz);
 double CascadeGainDb(const CascadeTransfer& transfer, double frequencyHz);
 std::vector<ResponsePoint> SweepCascade(const CascadeTransfer& transfer,

@@ -425,6 +425,20 @@ double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz)
   return EvaluateProduct(factors, frequencyHz).MagnitudeDb;
 }
 
+double PassBandPhaseDeg(std::span<const StageTransfer> factors) {
+  double sum = 0;
+  for (const StageTransfer& f : factors) {
+    // At DC the numerator turns by Zeros quarter turns (a half turn more for a negative gain),
+    // which in the pass band as many poles have taken back; the denominator by a half turn where
+    // its constant term is negative, on the branch the response takes (a stable denominator's
+    // phase is read within [0°, 360°), an unstable one's continuously from DC).
+    const double denominator = f.Stable ? (f.Den[0] < 0 ? kPi : 0.0) : DenominatorPhaseRad(f, 0.0);
+    sum += ((f.Gain < 0 ? kPi : 0.0) - denominator + f.PhaseOffsetRad) * kDegPerRad;
+  }
+  // Whole quarter turns, without the rounding of the radians.
+  return std::round(sum / 90) * 90;
+}
+
 std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
                                          std::span<const double> frequenciesHz) {
   return SweepProduct(std::span<const StageTransfer>(&transfer, 1), frequenciesHz);
@@ -438,12 +452,14 @@ std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
   for (const double f : frequenciesHz) {
     points.push_back(EvaluateProductAt(factors, constants, f));
   }
-  if (!points.empty()) {
-    // Whole turns that bring the first phase into (−180°, 180°].
-    const double shift = -360 * std::ceil((points.front().PhaseDeg - 180) / 360);
-    if (shift != 0) {
-      for (ResponsePoint& p : points) p.PhaseDeg += shift;
-    }
+  if (points.empty()) return points;
+  // Whole turns that bring the phase of the pass band into (−180°, 180°]; the first point's
+  // phase where the pass band's is no number.
+  const double passBand = PassBandPhaseDeg(factors);
+  const double reference = std::isfinite(passBand) ? passBand : points.front().PhaseDeg;
+  const double shift = -360 * std::ceil((reference - 180) / 360);
+  if (shift != 0) {
+    for (ResponsePoint& p : points) p.PhaseDeg += shift;
   }
   return points;
 }

@@ -22,13 +22,22 @@ struct ResponsePoint {
 inline constexpr int kDefaultSweepPoints = 201;
 
 // The response at one frequency. The phase lies on the branch that is continuous from DC and
-// starts there within (−180°, 180°] (0° for a low-pass, 180° for a high-pass of positive gain).
+// reads within (−180°, 180°] in the pass band (at DC for a low-pass, at high frequencies for a
+// high-pass, which starts half a turn above it): 0°, or 180° for a negative gain.
 ResponsePoint EvaluateResponse(const StageTransfer& transfer, double frequencyHz);
 
 // The response at each of the given frequencies (ascending, positive). The phase is continuous
-// along the sweep and its first value lies within (−180°, 180°].
+// along the sweep, on the branch on which the pass band reads within (−180°, 180°]: the same
+// branch whatever the frequencies swept, so that a sweep over part of the span draws the same
+// phase there.
 std::vector<ResponsePoint> SweepResponse(const StageTransfer& transfer,
                                          std::span<const double> frequenciesHz);
+
+// The phase a product of stable factors reads in its pass band, on the branch that is continuous
+// from DC (EvaluateProduct's): the sum of each factor's phase just above DC less a quarter turn
+// for each zero there, which in a high-pass's pass band as many poles have matched. A whole
+// number of quarter turns; not yet brought into (−180°, 180°].
+double PassBandPhaseDeg(std::span<const StageTransfer> factors);
 
 // The product of the factors at one frequency: the gains in dB and the group delays add, and
 // the phase is continuous from DC, where it is the sum of the factors' phases there, not yet
@@ -39,7 +48,8 @@ ResponsePoint EvaluateProduct(std::span<const StageTransfer> factors, double fre
 double ProductGainDb(std::span<const StageTransfer> factors, double frequencyHz);
 
 // The product's response at each frequency, as SweepResponse's for one factor: the phase
-// continuous along the sweep with its first value in (−180°, 180°].
+// continuous along the sweep, on the branch on which the pass band (PassBandPhaseDeg) reads
+// within (−180°, 180°], whatever the frequencies swept.
 std::vector<ResponsePoint> SweepProduct(std::span<const StageTransfer> factors,
                                         std::span<const double> frequenciesHz);
 

@@ -158,10 +158,12 @@ void CompleteTransfer(StageTransfer& t) {
     t.QuadC0 = d[0] / d[2];
     t.Stable = t.QuadC1 > 0 && t.QuadC0 > 0;
   }
-  // Just above DC the numerator's phase is Zeros·90° (180° more for a negative gain).
+  // Just above DC the numerator's phase is Zeros·90° (180° more for a negative gain). In a
+  // high-pass's pass band as many poles have turned it back by 90° each: the offset puts the
+  // phase there within (−180°, 180°].
   const double numeratorPhase = t.Zeros * (kPi / 2) + (t.Gain < 0 ? kPi : 0.0);
-  const double raw = numeratorPhase - DenominatorPhaseRad(t, 0.0);
-  t.PhaseOffsetRad = -2 * kPi * std::ceil((raw - kPi) / (2 * kPi));
+  const double passBand = numeratorPhase - DenominatorPhaseRad(t, 0.0) - t.Zeros * (kPi / 2);
+  t.PhaseOffsetRad = -2 * kPi * std::ceil((passBand - kPi) / (2 * kPi));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct StageTransfer {
   // single-pole op-amp, the high-pass gain the op-amp would give without its bandwidth limit).
   // Negative only for a request with a negative H.
   double PassBandGain = 0;
-  double PhaseOffsetRad = 0;  // puts the phase just above DC within (−π, π]
+  double PhaseOffsetRad = 0;  // puts the phase of the pass band within (−π, π]
 
   double NominalFoHz() const;  // ωo / 2π
 };

@@ -85,17 +85,20 @@ TEST_P(CascadeAgainstNgspice, SweepAndStepAgreeAtEveryPrintedPoint) {
   const PrintedTables printed = ReadPrintedTables(output);
 
   // The sweep: 201 points from fc/100 to 100·fc, each within 0.01 dB and 0.1°; the simulator's
-  // wrapped phase unwrapped along the sweep.
+  // wrapped phase unwrapped along the sweep from the end in the pass band (fc/100 for a low-pass,
+  // 100·fc for a high-pass), where the engine's reads within half a turn of 0°.
   ASSERT_EQ(printed.ac.size(), 201u);
   std::vector<double> frequencies;
   for (const auto& row : printed.ac) frequencies.push_back(row.at(0));
   EXPECT_NEAR(frequencies.front() / 10, 1, 1e-6);
   EXPECT_NEAR(frequencies.back() / 1e5, 1, 1e-6);
   const std::vector<ResponsePoint> engine = SweepCascade(*transfer, frequencies);
+  const std::size_t n = frequencies.size();
   double unwrapped = 0;
-  for (std::size_t i = 0; i < frequencies.size(); ++i) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = c.kind == FilterKind::LowPass ? k : n - 1 - k;
     const double wrapped = printed.ac[i].at(2) * 180 / std::numbers::pi;
-    unwrapped = i == 0 ? wrapped : wrapped + 360 * std::round((unwrapped - wrapped) / 360);
+    unwrapped = k == 0 ? wrapped : wrapped + 360 * std::round((unwrapped - wrapped) / 360);
     SCOPED_TRACE(testing::Message() << "f = " << frequencies[i] << " Hz");
     EXPECT_NEAR(engine[i].MagnitudeDb, printed.ac[i].at(1), 0.01);
     EXPECT_NEAR(engine[i].PhaseDeg, unwrapped, 0.1);

@@ -15,6 +15,7 @@
 #include "engine/numeric/dense_matrix.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "engine/stage/stage_transfer.h"
 #include "tests/engine/prototype_reference.h"
 
 namespace {
@@ -517,8 +518,8 @@ TEST(CascadeResponse, FirstOrderStageCarriesTheOpAmpPole) {
 }
 
 // A sweep of the product is the sum of its factors' own responses (gains in dB, phases each
-// continuous from DC, delays), with the first phase brought into (−180°, 180°] and the rest
-// following it continuously; a single point and the gain alone say the same.
+// continuous from DC, delays), with the phase of the pass band brought into (−180°, 180°] and the
+// sweep following it continuously; a single point and the gain alone say the same.
 TEST(CascadeResponse, SweepFollowsThePointResponse) {
   for (const FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass}) {
     CascadeRequest r;
@@ -542,8 +543,8 @@ TEST(CascadeResponse, SweepFollowsThePointResponse) {
       return sum;
     };
     const double shift = sweep[0].PhaseDeg - sumOfFactors(f[0]).PhaseDeg;
-    EXPECT_GT(sweep[0].PhaseDeg, -180);
-    EXPECT_LE(sweep[0].PhaseDeg, 180);
+    EXPECT_GT(PassBandPhaseDeg(t->Factors) + shift, -180);
+    EXPECT_LE(PassBandPhaseDeg(t->Factors) + shift, 180);
     EXPECT_NEAR(std::remainder(shift, 360.0), 0, 1e-9);
     for (std::size_t i = 0; i < f.size(); ++i) {
       const ResponsePoint p = sumOfFactors(f[i]);
@@ -554,6 +555,77 @@ TEST(CascadeResponse, SweepFollowsThePointResponse) {
       EXPECT_NEAR(sweep[i].GroupDelayS / p.GroupDelayS, 1, 1e-9) << f[i];
       if (i > 0) {
         EXPECT_LT(std::abs(sweep[i].PhaseDeg - sweep[i - 1].PhaseDeg), 180) << f[i];
+      }
+    }
+  }
+}
+
+// The phase reads 0° in the pass band (180° for a negative gain): at DC for a low-pass, at high
+// frequencies for a high-pass, also with slow op-amps (whose poles lie above the pass band) and
+// with a first-order stage. The branch is the pass band's whatever the span swept, so that a sweep
+// over part of it (a zoomed chart) draws the same phase; a single stage's point response agrees.
+TEST(CascadeResponse, PhaseReadsFromThePassBandWhateverTheSpan) {
+  const auto cascade = [](FilterKind kind, PrototypeRequest prototype, double gbwHz) {
+    CascadeRequest r;
+    r.Kind = kind;
+    r.Prototype = prototype;
+    r.FcHz = 1e3;
+    const CascadeDesign d = DesignCascade(r);
+    const OpAmpModel amp = gbwHz > 0 ? OpAmpModel::SinglePole(gbwHz) : OpAmpModel::Ideal();
+    const auto t = CascadeTransferFromParts(kind, d.Stages, amp);
+    return t ? t->Factors : std::vector<StageTransfer>{};
+  };
+  const auto stage = [](FilterKind kind, double q, double h) {
+    const auto t = StageTransferFromRequest(kind, {1e3, q, h});
+    return t ? std::vector<StageTransfer>{*t} : std::vector<StageTransfer>{};
+  };
+  const FilterKind lp = FilterKind::LowPass;
+  const FilterKind hp = FilterKind::HighPass;
+  struct Case {
+    const char* name;
+    std::vector<StageTransfer> factors;
+    FilterKind kind;
+    double passBandDeg;
+    double fromHz = 1e-1;  // the span swept: from deep in the stop band to deep in the pass
+    double toHz = 1e7;     // band and back (the slow op-amps' poles lie beyond it)
+  };
+  const Case cases[] = {
+      {"lp Butterworth 4", cascade(lp, {CascadeResponse::Butterworth, 4}, 0), lp, 0},
+      {"lp Bessel 10, 1 MHz", cascade(lp, {CascadeResponse::Bessel, 10}, 1e6), lp, 0},
+      {"hp Butterworth 3", cascade(hp, {CascadeResponse::Butterworth, 3}, 0), hp, 0},
+      {"hp Chebyshev 9", cascade(hp, {CascadeResponse::Chebyshev, 9, 1.0}, 0), hp, 0},
+      {"hp Chebyshev 10 3 dB", cascade(hp, {CascadeResponse::Chebyshev, 10, 3.0}, 0), hp, 0},
+      {"hp Butterworth 5, 1 GHz", cascade(hp, {CascadeResponse::Butterworth, 5}, 1e9), hp, 0},
+      {"hp stage", stage(hp, 0.707, 1), hp, 0},
+      {"lp stage, Q 1e6", stage(lp, 1e6, 1), lp, 0},
+      {"lp stage, H -2", stage(lp, 0.707, -2), lp, 180},
+      {"hp stage, H -2", stage(hp, 0.707, -2), hp, 180},
+      // Poles at fo·Q and fo/Q: the pass band lies far beyond the usual span.
+      {"lp stage, Q 1e-9, H -2", stage(lp, 1e-9, -2), lp, 180, 1e-12},
+      {"hp stage, Q 1e-9, H -2", stage(hp, 1e-9, -2), hp, 180, 1e-1, 1e18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.factors.empty());
+    const std::vector<double> f = LogSpacedFrequencies(c.fromHz, c.toHz, 801);
+    const std::vector<ResponsePoint> whole = SweepProduct(c.factors, f);
+    const ResponsePoint& passBand = c.kind == lp ? whole.front() : whole.back();
+    EXPECT_NEAR(passBand.PhaseDeg, c.passBandDeg, 5);
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+      ASSERT_LT(std::abs(whole[i].PhaseDeg - whole[i - 1].PhaseDeg), 180) << f[i];
+    }
+    // Each end of the span swept alone, from the middle; each reads as the whole sweep there.
+    const std::vector<ResponsePoint> low =
+        SweepProduct(c.factors, LogSpacedFrequencies(c.fromHz, 1e3, 41));
+    const std::vector<ResponsePoint> high =
+        SweepProduct(c.factors, LogSpacedFrequencies(3e3, c.toHz, 41));
+    EXPECT_NEAR(low.front().PhaseDeg, whole.front().PhaseDeg, 1e-9);
+    EXPECT_NEAR(high.back().PhaseDeg, whole.back().PhaseDeg, 1e-9);
+    if (c.factors.size() == 1) {
+      for (const double hz : {c.fromHz, 1e3, c.toHz}) {
+        EXPECT_NEAR(EvaluateResponse(c.factors.front(), hz).PhaseDeg,
+                    SweepProduct(c.factors, std::vector<double>{hz}).front().PhaseDeg, 1e-9)
+            << hz;
       }
     }
   }

@@ -220,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageResponse, testing::ValuesIn(Stages()),
                            return param_info.param.name;
                          });
 
-// The phase branch: a sweep starts within (−180°, 180°] and stays continuous, also where the
-// third-order low-pass passes −180° and where a sweep starts beyond that.
+// The phase branch: a sweep of a low-pass starts within (−180°, 180°] and stays continuous, also
+// where the third-order low-pass passes −180° and where a sweep starts beyond that.
 TEST(StageResponsePhase, StartsWithinHalfATurnAndStaysContinuous) {
   const StageParts parts{10 * k, 10 * k, 10 * k, 15 * k, 10 * n, 10 * n};
   const std::optional<StageTransfer> t =
@@ -236,12 +236,12 @@ TEST(StageResponsePhase, StartsWithinHalfATurnAndStaysContinuous) {
       SweepResponse(*t, LogSpacedFrequencies(fo / 100, fo * 1e4, 301));
   EXPECT_NEAR(whole.front().PhaseDeg, 0, 1);
   EXPECT_NEAR(whole.back().PhaseDeg, deepest, 1e-9);
-  // A sweep that begins past −180° is lifted by one turn and keeps its shape.
+  // A sweep that begins past −180° stays on the branch of the whole sweep: a chart zoomed to it
+  // draws the same phase there.
   const std::vector<ResponsePoint> late =
       SweepResponse(*t, LogSpacedFrequencies(fo * 100, fo * 1e4, 101));
-  EXPECT_GT(late.front().PhaseDeg, -180);
-  EXPECT_LE(late.front().PhaseDeg, 180);
-  EXPECT_NEAR(late.back().PhaseDeg, deepest + 360, 1e-9);
+  EXPECT_LT(late.front().PhaseDeg, -180);
+  EXPECT_NEAR(late.back().PhaseDeg, deepest, 1e-9);
 
   // A high-pass starts just below 180°.
   const std::optional<StageTransfer> hp =

@@ -51,6 +51,7 @@
 #include "engine/numeric/number_text.h"
 #include "engine/response/response_csv.h"
 #include "engine/response/stage_response.h"
+#include "tests/support/chart_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "ui/main/print_text.h"
 #include "ui/main/response_window_host.h"
@@ -161,6 +162,31 @@ const TDesignCase kDesigns[] = {
     {"linkwitz-riley 4 hpf", FilterKind::HighPass, CascadeResponse::LinkwitzRiley, 4, 0,
      ChebyshevCutoff::RippleEdge, "3k", 3e3},
 };
+
+// Filters whose stages peak far above the pass band: the 9th order of 1 dB ripple (Q 12 at the
+// top), the 10th of 3 dB (Q 36, 31 dB), and one whose stages do not peak.
+const TDesignCase kPeakingDesigns[] = {
+    {"chebyshev 9 1dB lpf", FilterKind::LowPass, CascadeResponse::Chebyshev, 9, 1,
+     ChebyshevCutoff::RippleEdge, "1k", 1e3},
+    {"chebyshev 9 1dB hpf", FilterKind::HighPass, CascadeResponse::Chebyshev, 9, 1,
+     ChebyshevCutoff::RippleEdge, "1k", 1e3},
+    {"chebyshev 10 3dB hpf", FilterKind::HighPass, CascadeResponse::Chebyshev, 10, 3,
+     ChebyshevCutoff::RippleEdge, "1k", 1e3},
+    {"bessel 4 hpf", FilterKind::HighPass, CascadeResponse::Bessel, 4, 0,
+     ChebyshevCutoff::RippleEdge, "1k", 1e3},
+};
+
+// A gain axis may leave out the stop band this far below the pass band (these filters' stages
+// peak less than 40 dB above it, within the span of 120 dB the window shows).
+constexpr double kDeepStopBandDb = 80;
+
+// The chart's y axis covers what it draws (AxisMisfit); a gain axis the 0 dB pass band as well.
+void ExpectAxisFits(const char* name) {
+  const bool gain = QLatin1String(name) == QLatin1String("ChartCascadeGain");
+  const QString misfit = gain ? AxisMisfit(Find<QChartView>(name)->chart(), 0, kDeepStopBandDb)
+                              : AxisMisfit(Find<QChartView>(name)->chart());
+  QVERIFY2(misfit.isEmpty(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + misfit));
+}
 
 // What the window shows that opening a file may change: every entry, the stage and figures
 // tables, the convention line and the points of every curve.
@@ -512,6 +538,57 @@ class TCascadeWindowTest : public TMainWindowTest {
     }
     Find<QCheckBox>("CheckStages")->setChecked(false);
     QCOMPARE(thinCurves("ChartCascadeGain"), 0);
+  }
+
+  // The axes of gain, phase, step and group delay cover every curve shown, each stage's too, with
+  // the pass band in view; the phase of the filter, of its request and of each stage reads about
+  // 0° in the pass band (fc/100 for a low-pass, 100·fc for a high-pass). Taking the stages away
+  // fits the axes to the filter alone, and 全体表示 fits them to what is shown again.
+  void axesCoverEveryCurveShown_data() {
+    QTest::addColumn<int>("design");
+    for (int i = 0; i < int(std::size(kPeakingDesigns)); ++i) {
+      QTest::newRow(kPeakingDesigns[i].Name) << i;
+    }
+  }
+  void axesCoverEveryCurveShown() {
+    QFETCH(int, design);
+    const TDesignCase& c = kPeakingDesigns[design];
+    ShowCascadeWindow();
+    Enter(c);
+    Find<QCheckBox>("CheckStages")->setChecked(true);
+    QVERIFY(Calculate());
+    const auto expectFitted = [] {
+      for (const char* chart :
+           {"ChartCascadeGain", "ChartCascadePhase", "ChartCascadeStep", "ChartCascadeDelay"}) {
+        ExpectAxisFits(chart);
+      }
+    };
+    expectFitted();
+
+    const QChart* gain = Find<QChartView>("ChartCascadeGain")->chart();
+    const double stagesTop = ShownY(gain, QStringLiteral("各段")).Hi;
+    const double filterTop = ShownY(gain, QStringLiteral("結果")).Hi;
+    const bool peaking = c.Response == CascadeResponse::Chebyshev;
+    QVERIFY2(!peaking || stagesTop > filterTop + 10, qPrintable(QString::number(stagesTop)));
+
+    const bool lowPass = c.Kind == FilterKind::LowPass;
+    for (QAbstractSeries* series : Find<QChartView>("ChartCascadePhase")->chart()->series()) {
+      const auto* line = qobject_cast<const QLineSeries*>(series);
+      if (line == nullptr || !line->isVisible()) continue;
+      const QPointF passBand = lowPass ? line->points().front() : line->points().back();
+      QVERIFY2(std::fabs(passBand.y()) < 45,
+               qPrintable(line->name() + QStringLiteral(" ") + QString::number(passBand.y())));
+    }
+
+    // Without the stages the axes fit the filter alone.
+    Find<QCheckBox>("CheckStages")->setChecked(false);
+    expectFitted();
+
+    Find<QCheckBox>("CheckStages")->setChecked(true);
+    Find<QChartView>("ChartCascadeGain")->chart()->zoom(2);
+    Click(Find<QPushButton>("ButtonReset"));
+    expectFitted();
+    QVERIFY(ChartAxis(gain, Qt::Vertical)->max() >= stagesTop);
   }
 
   // Zooming a chart samples its curves anew over the span in view: every curve (request, result

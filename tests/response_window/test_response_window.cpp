@@ -31,6 +31,7 @@
 #include "engine/response/spice_netlist.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "tests/support/chart_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "ui/main/form_main.h"
 #include "ui/main/response_window_host.h"
@@ -585,6 +586,41 @@ class TestResponseWindow : public TMainWindowTest {
     Click(Find<QPushButton>("ButtonReset"));
     QCOMPARE(AxisX("ChartGain")->min(), lo);
     QCOMPARE(AxisX("ChartPhase")->max(), hi);
+  }
+
+  // A design far beyond usable parts (Q 1e6: a peak 120 dB above the pass band, a step that
+  // cannot be computed) shows what can be shown: the gain axis covers the peak and the 0 dB pass
+  // band, the phase and group delay axes their curves and marks, with the phase at 0° in the pass
+  // band; no legend entry stands for nothing drawn; the step chart says that there is no step.
+  // A usable design takes the message away again.
+  void absurdPartsShowWhatCanBeShown() {
+    OpenResponseWindow();
+    Design(QStringLiteral("1k"), QStringLiteral("1e6"), QStringLiteral("1"));
+    QVERIFY(ShowsResult());
+    const auto chart = [](const char* name) { return Find<QChartView>(name)->chart(); };
+    for (const char* name : {"ChartGain", "ChartPhase", "ChartGroupDelay"}) {
+      const QString misfit = QLatin1String(name) == QLatin1String("ChartGain")
+                                 ? AxisMisfit(chart(name), 0)
+                                 : AxisMisfit(chart(name));
+      QVERIFY2(misfit.isEmpty(), qPrintable(name + QStringLiteral(": ") + misfit));
+    }
+    QVERIFY(ShownY(chart("ChartGain")).Hi > 100);
+    QVERIFY(std::fabs(ResultCurve("ChartPhase")->points().front().y()) < 1);
+    for (const char* name : {"ChartGain", "ChartPhase", "ChartStep", "ChartGroupDelay"}) {
+      QVERIFY2(EmptyLegendEntries(chart(name)).isEmpty(),
+               qPrintable(name + QStringLiteral(": ") +
+                          EmptyLegendEntries(chart(name)).join(QStringLiteral(", "))));
+    }
+    QVERIFY(ShownY(chart("ChartStep")).Empty());
+    QCOMPARE(chart("ChartStep")->title(),
+             QStringLiteral("この部品ではステップ応答を計算できません"));
+    QVERIFY(!ChartAxis(chart("ChartStep"), Qt::Horizontal)->isVisible());
+
+    Design(QStringLiteral("1k"), QStringLiteral("0.707"), QStringLiteral("1"));
+    QVERIFY(!ShownY(chart("ChartStep")).Empty());
+    QCOMPARE(chart("ChartStep")->title(), QString());
+    QVERIFY(ChartAxis(chart("ChartStep"), Qt::Horizontal)->isVisible());
+    QVERIFY(EmptyLegendEntries(chart("ChartStep")).isEmpty());
   }
 
  private:

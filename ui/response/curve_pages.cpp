@@ -20,6 +20,7 @@ const QString kFrequencyTitle = QStringLiteral("周波数 [Hz]");
 const QString kRequestFoMark = QStringLiteral("指定値の fo");
 const QString kResultFoMark = QStringLiteral("結果 (極の組) の fo");
 const QString kStagesLegend = QStringLiteral("各段 (点線)");
+const QString kNoStepNote = QStringLiteral("この部品ではステップ応答を計算できません");
 
 template <typename Point, typename Y>
 QList<QPointF> Curve(const std::vector<Point>& points, Y y) {
@@ -33,6 +34,13 @@ QPointF GainPoint(const ResponsePoint& p) { return {p.FrequencyHz, p.MagnitudeDb
 QPointF PhasePoint(const ResponsePoint& p) { return {p.FrequencyHz, p.PhaseDeg}; }
 QPointF DelayPoint(const ResponsePoint& p) { return {p.FrequencyHz, p.GroupDelayS}; }
 QPointF OutputPoint(const StepPoint& p) { return {p.TimeS, p.Output}; }
+
+// Whether the curve has a point to draw: a step that cannot be computed gives none, or only NaN.
+template <typename Point>
+bool Drawable(const std::vector<Point>& points, double Point::*y) {
+  return std::any_of(points.begin(), points.end(),
+                     [y](const Point& p) { return std::isfinite(p.*y); });
+}
 
 // The marks of the request, none without one.
 QList<QPointF> RequestMarks(const TCurveSet& curves, QList<QPointF> TCurveMarks::*marks) {
@@ -49,6 +57,14 @@ QString PassBandNote(double passBandDb, const std::vector<ResponsePoint>& points
   if (!(highest < passBandDb - kHalfPowerDb)) return {};
   return QStringLiteral("通過域のゲイン ") + FigureText(passBandDb, QStringLiteral("dB")) +
          QStringLiteral(" はこの周波数範囲の外です");
+}
+
+// The gain of the result's pass band in dB, which the gain axis keeps in view: the set's own
+// figure, or that of the pass-band gain of its transfer.
+double PassBandLevelDb(const TCurveSet& curves) {
+  if (std::isfinite(curves.PassBandDb)) return curves.PassBandDb;
+  const double gain = std::abs(curves.Result.Transfer.PassBandGain);
+  return gain > 0 ? 20 * std::log10(gain) : kNoValue;
 }
 
 QVBoxLayout* BareLayout(QWidget* page) {
@@ -108,7 +124,6 @@ TFrequencyPage::TFrequencyPage(const TCurvePageLook& look, QWidget* parent)
     : TCurvePage(look, QStringLiteral("response"), parent) {
   gain_ = FrequencyChart(QStringLiteral("ゲイン [dB]"), TickSteps::Decimal, look.GainName, this);
   gain_->ShowXTitle(false);
-  gain_->SetBand({}, {});
   phase_ = FrequencyChart(QStringLiteral("位相 [°]"), TickSteps::Degrees, look.PhaseName, this);
   if (look.FoMarksNamed) {
     // The gain chart's legend names the curves; this one names its marks.
@@ -116,7 +131,6 @@ TFrequencyPage::TFrequencyPage(const TCurvePageLook& look, QWidget* parent)
   } else {
     phase_->ShowLegend(false);
   }
-  if (!look.BandListedEverywhere) phase_->SetBand({}, {});
   QVBoxLayout* layout = BareLayout(this);
   layout->addWidget(gain_, 3);
   layout->addWidget(phase_, 2);
@@ -143,7 +157,7 @@ void TFrequencyPage::ShowBand(const GainBand& band) {
 void TFrequencyPage::ResetZoom() {
   if (!Curves()) return;
   ZoomTo({gain_, phase_}, Curves()->FromHz, Curves()->ToHz);
-  gain_->FitY(Look().GainSpanDb);
+  gain_->FitY(Look().GainSpanDb, PassBandLevelDb(*Curves()));
   phase_->FitY(Look().PhaseSpanDeg);
 }
 
@@ -193,7 +207,6 @@ TStepPage::TStepPage(const TCurvePageLook& look, QWidget* parent)
   chart_ = new TResponseChart(QStringLiteral("時間 [s]"), look.StepTitle,
                               TResponseChart::XScale::Linear, TickSteps::Decimal, this);
   chart_->setObjectName(look.StepName);
-  if (!look.BandListedEverywhere) chart_->SetBand({}, {});
   BareLayout(this)->addWidget(chart_);
   FollowZoom(chart_);
 }
@@ -207,10 +220,11 @@ void TStepPage::ResetZoom() {
 void TStepPage::Resample(double lo, double hi) {
   if (!Curves()) return;
   lo = std::max(lo, 0.0);
-  if (!(lo < hi)) return;
   const TCurveSet& c = *Curves();
+  // No span (a step that never settles within the doubles) gives no curve.
   const auto step = [&](const CascadeTransfer& transfer) {
-    return SampleStep(transfer, c.Sampling, lo, hi, c.StepPoints);
+    return lo < hi ? SampleStep(transfer, c.Sampling, lo, hi, c.StepPoints)
+                   : std::vector<StepPoint>{};
   };
   resultPoints_ = step(c.Result.Transfer);
   std::vector<StepPoint> request;
@@ -220,6 +234,10 @@ void TStepPage::Resample(double lo, double hi) {
   QList<QList<QPointF>> stages;
   for (const CascadeTransfer& stage : c.Stages) stages.append(Curve(step(stage), OutputPoint));
   chart_->SetThinCurves(stages, kStagesLegend);
+  // A step that cannot be computed leaves the chart to say so, without axes over nothing.
+  const bool drawable = Drawable(resultPoints_, &StepPoint::Output);
+  chart_->SetNote(drawable ? QString() : kNoStepNote);
+  chart_->ShowAxes(drawable);
 }
 
 void TStepPage::Clear() {
@@ -227,6 +245,8 @@ void TStepPage::Clear() {
   chart_->SetCurves({}, {});
   chart_->SetMarks({}, {});
   chart_->SetThinCurves({}, kStagesLegend);
+  chart_->SetNote(QString());
+  chart_->ShowAxes(true);
 }
 
 std::string TStepPage::CsvText() const {
@@ -239,7 +259,6 @@ TGroupDelayPage::TGroupDelayPage(const TCurvePageLook& look, QWidget* parent)
     : TCurvePage(look, QStringLiteral("group_delay"), parent) {
   chart_ = FrequencyChart(QStringLiteral("群遅延 [s]"), TickSteps::Decimal, look.DelayName, this);
   if (look.FoMarksNamed) chart_->LabelMarks(kRequestFoMark, kResultFoMark, true);
-  if (!look.BandListedEverywhere) chart_->SetBand({}, {});
   BareLayout(this)->addWidget(chart_);
   FollowZoom(chart_);
 }

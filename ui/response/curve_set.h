@@ -66,9 +66,6 @@ struct TCurvePageLook {
   // The phase and group delay charts name the fo marks in their legends; otherwise the phase
   // chart shows no legend.
   bool FoMarksNamed = false;
-  // The step and group delay charts keep the spread band's entry in their legends, though only
-  // the gain chart is given a band.
-  bool BandListedEverywhere = false;
   // The most the gain and phase axes span when fitted to the curves.
   double GainSpanDb = 0;
   double PhaseSpanDeg = 0;

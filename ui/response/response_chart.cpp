@@ -122,11 +122,6 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
   }
-  // The marks are explained by the table beside the chart, not by the legend, unless named.
-  for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
-    for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
-  }
-
   connect(axisX_, &QValueAxis::rangeChanged, this, [this] {
     if (relabelling_) return;
     RelabelX();
@@ -140,6 +135,15 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
   setRenderHint(QPainter::Antialiasing);
   setRubberBand(QChartView::RectangleRubberBand);
   setMinimumSize(320, 180);
+  // Nothing drawn yet: no band, and no entry in the legend but the result's, which stays there
+  // unless a result with nothing to draw takes it away. Hidden once the view holds the chart: an
+  // entry hidden before that has its text cut short when it is shown.
+  band_->setVisible(false);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(request_), static_cast<QAbstractSeries*>(requestMarks_),
+        static_cast<QAbstractSeries*>(resultMarks_), static_cast<QAbstractSeries*>(band_)}) {
+    for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(false);
+  }
 }
 
 double TResponseChart::ToAxisX(double x) const {
@@ -164,20 +168,14 @@ QList<QPointF> TResponseChart::ToAxis(const QList<QPointF>& points) const {
 void TResponseChart::SetCurves(const QList<QPointF>& request, const QList<QPointF>& result) {
   request_->replace(ToAxis(request));
   result_->replace(ToAxis(result));
-  request_->setVisible(!request.isEmpty());
-  for (QLegendMarker* marker : chart_->legend()->markers(request_)) {
-    marker->setVisible(curvesInLegend_ && !request.isEmpty());
-  }
+  request_->setVisible(request_->count() > 0);
+  UpdateLegend();
 }
 
 void TResponseChart::SetMarks(const QList<QPointF>& request, const QList<QPointF>& result) {
   requestMarks_->replace(ToAxis(request));
   resultMarks_->replace(ToAxis(result));
-  for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
-    for (QLegendMarker* marker : chart_->legend()->markers(marks)) {
-      marker->setVisible(marksLabelled_ && marks->count() > 0);
-    }
-  }
+  UpdateLegend();
 }
 
 void TResponseChart::LabelMarks(const QString& request, const QString& result,
@@ -186,13 +184,6 @@ void TResponseChart::LabelMarks(const QString& request, const QString& result,
   curvesInLegend_ = curvesInLegend;
   requestMarks_->setName(request);
   resultMarks_->setName(result);
-  // A chart whose legend names only its marks never shows a band either.
-  for (QAbstractSeries* series :
-       {static_cast<QAbstractSeries*>(result_), static_cast<QAbstractSeries*>(band_)}) {
-    for (QLegendMarker* marker : chart_->legend()->markers(series)) {
-      marker->setVisible(curvesInLegend);
-    }
-  }
   SetMarks({}, {});
 }
 
@@ -203,11 +194,8 @@ QString TResponseChart::Note() const { return chart_->title(); }
 void TResponseChart::SetBand(const QList<QPointF>& lower, const QList<QPointF>& upper) {
   band_->lowerSeries()->replace(ToAxis(lower));
   band_->upperSeries()->replace(ToAxis(upper));
-  const bool shown = !lower.isEmpty() && !upper.isEmpty();
-  band_->setVisible(shown);
-  for (QLegendMarker* marker : chart_->legend()->markers(band_)) {
-    marker->setVisible(shown && curvesInLegend_);
-  }
+  band_->setVisible(band_->lowerSeries()->count() > 0 && band_->upperSeries()->count() > 0);
+  UpdateLegend();
 }
 
 void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QString& legendName) {
@@ -216,6 +204,7 @@ void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QS
   // must not be taken away under it.
   if (curves.size() == thin_.size() && !thin_.isEmpty() && thin_.front()->name() == legendName) {
     for (qsizetype i = 0; i < curves.size(); ++i) thin_[i]->replace(ToAxis(curves[i]));
+    UpdateLegend();
     return;
   }
   for (QLineSeries* series : thin_) {
@@ -233,13 +222,11 @@ void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QS
     chart_->addSeries(series);
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
-    const bool inLegend = thin_.isEmpty();
-    for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(inLegend);
     thin_.append(series);
   }
   // The chart draws its series in the order they were added: the two curves and their marks go
   // back on top of the thin ones.
-  if (thin_.isEmpty()) return;
+  if (thin_.isEmpty()) return;  // the two curves and their marks kept their entries
   for (QXYSeries* series :
        {static_cast<QXYSeries*>(result_), static_cast<QXYSeries*>(request_),
         static_cast<QXYSeries*>(resultMarks_), static_cast<QXYSeries*>(requestMarks_)}) {
@@ -250,12 +237,28 @@ void TResponseChart::SetThinCurves(const QList<QList<QPointF>>& curves, const QS
     series->attachAxis(axisY_);
     series->setVisible(visible);
   }
+  UpdateLegend();
+}
+
+void TResponseChart::UpdateLegend() {
+  const auto show = [this](QAbstractSeries* series, bool shown) {
+    for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(shown);
+  };
+  // An entry stands for something drawn. The curves and the band are named unless the legend
+  // names the marks alone; the marks are explained by the table beside the chart unless named.
+  show(request_, curvesInLegend_ && request_->isVisible() && request_->count() > 0);
+  show(result_, curvesInLegend_ && result_->count() > 0);
+  show(band_, curvesInLegend_ && band_->isVisible());
   for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
-    for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
+    show(marks, marksLabelled_ && marks->count() > 0);
   }
-  for (QLegendMarker* marker : chart_->legend()->markers(request_)) {
-    marker->setVisible(request_->isVisible());
-  }
+  // One entry for all the thin curves.
+  for (qsizetype i = 0; i < thin_.size(); ++i) show(thin_[i], i == 0 && thin_[i]->count() > 0);
+}
+
+void TResponseChart::ShowAxes(bool shown) {
+  axisX_->setVisible(shown);
+  axisY_->setVisible(shown);
 }
 
 void TResponseChart::SetXRange(double lo, double hi) {
@@ -269,22 +272,33 @@ double TResponseChart::XHi() const { return FromAxisX(axisX_->max()); }
 double TResponseChart::YLo() const { return axisY_->min(); }
 double TResponseChart::YHi() const { return axisY_->max(); }
 
-void TResponseChart::FitY(double maxSpan) {
+void TResponseChart::FitY(double maxSpan, double level) {
   double lo = std::numeric_limits<double>::infinity();
   double hi = -lo;
-  for (const QLineSeries* series : {request_, result_}) {
-    if (!series->isVisible()) continue;
+  const auto cover = [&](const QXYSeries* series) {
+    if (!series->isVisible()) return;
     for (const QPointF& p : series->points()) {
       if (p.x() < axisX_->min() || p.x() > axisX_->max()) continue;
       lo = std::min(lo, p.y());
       hi = std::max(hi, p.y());
     }
+  };
+  for (const QXYSeries* series :
+       {static_cast<QXYSeries*>(request_), static_cast<QXYSeries*>(result_),
+        static_cast<QXYSeries*>(requestMarks_), static_cast<QXYSeries*>(resultMarks_)}) {
+    cover(series);
   }
+  for (const QLineSeries* series : thin_) cover(series);
   if (!(lo <= hi)) {
     lo = 0;
     hi = 1;
   }
-  lo = std::max(lo, hi - maxSpan);
+  // The span is measured down from the top, unless that would leave the level within a fifth of
+  // the span of the axis' foot or below it: then a peak stands far above the pass band, which is
+  // kept in view with the span measured down from it.
+  double floor = hi - maxSpan;
+  if (std::isfinite(level) && level - maxSpan / 5 < floor) floor = level - maxSpan;
+  lo = std::max(lo, floor);
   const TickRange range = RoundOutToTicks(lo, hi, kTickTarget, ySteps_);
   axisY_->setRange(range.Lo, range.Hi);
   RelabelY();

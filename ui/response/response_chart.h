@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <limits>
 
 #include "engine/numeric/axis_ticks.h"
 
@@ -49,8 +50,11 @@ class TResponseChart : public QChartView {
   void SetXRange(double lo, double hi);
   double XLo() const;
   double XHi() const;
-  // Fits the y axis to the curves shown, within at most maxSpan (rounded out to whole ticks).
-  void FitY(double maxSpan);
+  // Fits the y axis to everything shown over the x range in view (the two curves, the thin ones
+  // and the marks), rounded out to whole ticks. Where that spans more than maxSpan the lowest part
+  // is cut off; with a level (a pass band's gain; NaN for none) the cut leaves it well in view
+  // however high a peak rises above it.
+  void FitY(double maxSpan, double level = std::numeric_limits<double>::quiet_NaN());
   double YLo() const;
   double YHi() const;
 
@@ -58,6 +62,9 @@ class TResponseChart : public QChartView {
   void ShowXTitle(bool shown);
   // Shows the legend of the two curves (charts stacked over each other show it on the top one).
   void ShowLegend(bool shown);
+  // Shows both axes with their ticks and titles: a chart with no curve to draw shows none, only
+  // its note.
+  void ShowAxes(bool shown);
 
   QLineSeries* RequestCurve() const { return request_; }
   QLineSeries* ResultCurve() const { return result_; }
@@ -74,6 +81,8 @@ class TResponseChart : public QChartView {
   QList<QPointF> ToAxis(const QList<QPointF>& points) const;
   void RelabelX();
   void RelabelY();
+  // Shows in the legend what is drawn and named, and nothing else.
+  void UpdateLegend();
 
   XScale xScale_;
   TickSteps ySteps_;

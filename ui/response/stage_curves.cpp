@@ -124,7 +124,6 @@ TCurvePageLook StageCurveLook() {
   look.DelayName = QStringLiteral("ChartGroupDelay");
   look.StepTitle = QStringLiteral("出力 [V] (1V ステップ入力)");
   look.FoMarksNamed = true;
-  look.BandListedEverywhere = true;
   look.GainSpanDb = 100;
   look.PhaseSpanDeg = 720;
   return look;

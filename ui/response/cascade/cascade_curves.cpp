@@ -61,7 +61,6 @@ TCurvePageLook CascadeCurveLook() {
   look.DelayName = QStringLiteral("ChartCascadeDelay");
   look.StepTitle = QStringLiteral("出力");
   look.FoMarksNamed = false;
-  look.BandListedEverywhere = false;
   look.GainSpanDb = 120;
   look.PhaseSpanDeg = 2000;
   return look;
