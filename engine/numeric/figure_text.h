@@ -40,6 +40,6 @@ std::string FixedFigureText(double value, int decimals, std::string_view unit);
 std::string PlainFigureText(double value);
 
 // The deviation of a result from its target in percent, with its sign and two places ("+0.12%",
-// "-4.43%"; "0.00%", without a sign, for any deviation that rounds to zero); kNoFigureText when either is no finite
-// number or the target is zero.
+// "-4.43%"; "0.00%", without a sign, for any deviation that rounds to zero); kNoFigureText when
+// either is no finite number or the target is zero.
 std::string DeviationPercentText(double result, double target);
