@@ -43,9 +43,10 @@ std::size_t DisplayWidth(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    // The lead byte's own bits, then six bits from each continuation byte.
+    char32_t c = length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0x3F} >> (length - 1));
     for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      c = (c << 6) | (char32_t{static_cast<unsigned char>(text[i + k])} & char32_t{0x3F});
     }
     width += IsWide(c) ? 2u : 1u;
     i += length;
