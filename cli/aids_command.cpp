@@ -150,12 +150,12 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
     return kExitResult;
   }
   io.Out << StageTitle(request.Kind, request.Form) << "  fo " << ValueText(request.Fo, "Hz")
-         << "  Q " << ValueText(request.Q, "") << "  E" << request.ESeriesR << "/E"
+         << "  Q " << PlainText(request.Q, "") << "  E" << request.ESeriesR << "/E"
          << request.ESeriesC << "\n\n";
   std::string header = PadRight("#", 4) + PadRight("R1", 12) + PadRight("R2", 12);
   if (gainForm) header += PadRight("R3", 12) + PadRight("R4", 12);
-  header += PadRight("C1", 12) + PadRight("C2", 12) + PadRight("fo", 13) + PadRight("Q", 10) +
-            PadRight("H", 10) + PadRight("error", 10);
+  header += PadRight("C1", 12) + PadRight("C2", 12) + PadRight("結果 fo", 13) +
+            PadRight("結果 Q", 10) + PadRight("結果 H", 10) + PadRight("最大の誤差", 10);
   io.Out << TrimmedLine(header);
   int rank = 1;
   for (const PartSet& set : result.Sets) {
@@ -167,7 +167,7 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
       line += PadRight(ValueText(p.R3, "\u03A9"), 12) + PadRight(ValueText(p.R4, "\u03A9"), 12);
     line += PadRight(ValueText(p.C1, "F"), 12) + PadRight(ValueText(p.C2, "F"), 12) +
             PadRight(ValueText(set.Result.Fo, "Hz"), 13) +
-            PadRight(ValueText(set.Result.Q, ""), 10) + PadRight(ValueText(set.Result.H, ""), 10) +
+            PadRight(PlainText(set.Result.Q, ""), 10) + PadRight(PlainText(set.Result.H, ""), 10) +
             FixedText(set.Error * 100, "%.4f %%");
     io.Out << TrimmedLine(line);
   }
@@ -217,26 +217,25 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
     io.Out << JsonLine(json);
     return kExitResult;
   }
-  io.Out << StageTitle(request.Kind, request.Form) << "  R "
-         << FixedText(request.RTolerance * 100, "%g %%") << "  C "
-         << FixedText(request.CTolerance * 100, "%g %%") << "  " << spread.Samples
-         << " samples  seed " << spread.Seed << "\n\n";
-  io.Out << TrimmedLine(PadRight("", 4) + PadRight("nominal", 12) + PadRight("mean", 12) +
-                        PadRight("stddev", 12) + PadRight("0.5 %", 12) + PadRight("99.5 %", 12) +
-                        PadRight("worst min", 12) + PadRight("worst max", 12));
+  io.Out << StageTitle(request.Kind, request.Form) << "  "
+         << ToleranceLine(request.RTolerance, request.CTolerance, spread.Samples, spread.Seed)
+         << "\n\n";
+  io.Out << TrimmedLine(PadRight("", 4) + PadRight("公称値", 12) + PadRight("平均", 12) +
+                        PadRight("標準偏差", 12) + PadRight("0.5% 点", 12) +
+                        PadRight("99.5% 点", 12) + PadRight("最悪値 下限", 12) + "最悪値 上限");
+  using Text = std::string (*)(double, std::string_view);
   const auto row = [&](const char* name, double nominal, const SpreadFigures& f,
-                       const ValueRange& w, const char* unit) {
-    io.Out << TrimmedLine(
-        PadRight(name, 4) + PadRight(ValueText(nominal, unit), 12) +
-        PadRight(ValueText(f.Mean, unit), 12) + PadRight(ValueText(f.StdDev, unit), 12) +
-        PadRight(ValueText(f.Low, unit), 12) + PadRight(ValueText(f.High, unit), 12) +
-        PadRight(ValueText(w.Min, unit), 12) + PadRight(ValueText(w.Max, unit), 12));
+                       const ValueRange& w, Text text, const char* unit) {
+    io.Out << TrimmedLine(PadRight(name, 4) + PadRight(text(nominal, unit), 12) +
+                          PadRight(text(f.Mean, unit), 12) + PadRight(text(f.StdDev, unit), 12) +
+                          PadRight(text(f.Low, unit), 12) + PadRight(text(f.High, unit), 12) +
+                          PadRight(text(w.Min, unit), 12) + text(w.Max, unit));
   };
-  row("fo", spread.Nominal.Fo, spread.Fo, spread.Worst.Fo, "Hz");
-  row("Q", spread.Nominal.Q, spread.Q, spread.Worst.Q, "");
-  row("H", spread.Nominal.H, spread.H, spread.Worst.H, "");
+  row("fo", spread.Nominal.Fo, spread.Fo, spread.Worst.Fo, ValueText, "Hz");
+  row("Q", spread.Nominal.Q, spread.Q, spread.Worst.Q, PlainText, "");
+  row("H", spread.Nominal.H, spread.H, spread.Worst.H, PlainText, "");
   if (spread.InvalidSamples > 0) {
-    io.Out << '\n' << spread.InvalidSamples << " samples give no stable stage\n";
+    io.Out << "\n不安定などで除いた試行: " << spread.InvalidSamples << '\n';
   }
   return kExitResult;
 }
@@ -277,15 +276,15 @@ int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io)
                                       {"R4", &PartSensitivities::R4},
                                       {"C1", &PartSensitivities::C1},
                                       {"C2", &PartSensitivities::C2}}};
-  io.Out << TrimmedLine(PadRight("part", 6) + PadRight("S(fo)", 10) + PadRight("S(Q)", 10) +
-                        "S(H)");
+  io.Out << TrimmedLine(PadRight("部品", 6) + PadRight("fo の感度", 12) + PadRight("Q の感度", 12) +
+                        "H の感度");
   for (const Part& p : parts) {
     if (std::isnan(s.Fo.*p.value)) continue;
-    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(FixedText(s.Fo.*p.value, "%+.4f"), 10) +
-                          PadRight(FixedText(s.Q.*p.value, "%+.4f"), 10) +
+    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(FixedText(s.Fo.*p.value, "%+.4f"), 12) +
+                          PadRight(FixedText(s.Q.*p.value, "%+.4f"), 12) +
                           FixedText(s.H.*p.value, "%+.4f"));
   }
-  io.Out << "\nGBW for fo, Q within 1 %: " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
-         << "GBW for fo, Q within 5 %: " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';
+  io.Out << "\n必要 GBW (fo, Q のずれ 1% 以内): " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
+         << "必要 GBW (fo, Q のずれ 5% 以内): " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';
   return kExitResult;
 }

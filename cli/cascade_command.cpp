@@ -16,6 +16,7 @@
 #include "cli/value_options.h"
 #include "engine/files/cascade_json.h"
 #include "engine/filter/cascade_figures.h"
+#include "engine/filter/cascade_figures_text.h"
 #include "engine/filter/cascade_gbw.h"
 #include "engine/filter/cascade_netlist.h"
 #include "engine/filter/cascade_problem_text.h"
@@ -24,6 +25,8 @@
 #include "engine/filter/cascade_spread.h"
 #include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
+#include "engine/filter/cascade_words.h"
+#include "engine/numeric/figure_text.h"
 #include "engine/response/response_csv.h"
 #include "engine/tolerance/spread_inputs.h"
 
@@ -162,15 +165,15 @@ std::optional<DesignedCascade> Designed(const CascadeDesignOptions& o, const Com
 
 std::string Title(const CascadeSettings& s, const CascadeDesign& design) {
   const CascadeRequest& r = s.Design;
-  std::string title = std::string(r.Kind == FilterKind::LowPass ? "LPF " : "HPF ") +
-                      std::string(CascadeResponseName(r.Prototype.Response)) + " order " +
+  std::string title = std::string(r.Kind == FilterKind::LowPass ? "LPF  " : "HPF  ") +
+                      std::string(CascadeResponseTitle(r.Prototype.Response)) + "  次数 " +
                       std::to_string(r.Prototype.Order) + "  fc " + ValueText(r.FcHz, "Hz");
   if (r.Prototype.Response == CascadeResponse::Chebyshev) {
-    title += "  ripple " + FixedText(r.Prototype.RippleDb, "%g dB");
+    title += "  リップル " + FixedText(r.Prototype.RippleDb, "%g dB");
   }
-  title += "  H " + ValueText(design.Gain, "");
+  title += "  H " + PlainText(design.Gain, "");
   const auto series = [](std::int32_t n) {
-    return n == 0 ? std::string("inf") : std::to_string(n);
+    return n == 0 ? std::string("\u221E") : std::to_string(n);
   };
   title += "  E" + series(r.ESeriesR) + "/E" + series(r.ESeriesC);
   if (!std::isnan(s.GbwHz)) title += "  GBW " + ValueText(s.GbwHz, "Hz");
@@ -189,25 +192,24 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
     io.Out << "R1=R2, C1=C2 の形: 各段の利得は Q で決まり、H はその積です\n";
   }
   io.Out << '\n';
-  io.Out << TrimmedLine(PadRight("#", 3) + PadRight("order", 7) + PadRight("form", 10) +
-                        PadRight("target fo", 13) + PadRight("Q", 10) + PadRight("H", 10) +
-                        PadRight("result fo", 13) + PadRight("Q", 10) + "H");
+  io.Out << TrimmedLine(PadRight("段", 5) + PadRight("形", 16) + PadRight("指定 fo", 13) +
+                        PadRight("指定 Q", 10) + PadRight("指定 H", 10) + PadRight("結果 fo", 13) +
+                        PadRight("結果 Q", 10) + "結果 H");
   for (std::size_t i = 0; i < design.Stages.size(); ++i) {
     const CascadeStage& st = design.Stages[i];
     io.Out << TrimmedLine(
-        PadRight(std::to_string(i + 1), 3) + PadRight(std::to_string(st.Order), 7) +
-        PadRight(std::string(FormName(st.Form)), 10) + PadRight(ValueText(st.Target.Fo, "Hz"), 13) +
-        PadRight(ValueText(st.Target.Q, ""), 10) + PadRight(ValueText(st.Target.H, ""), 10) +
-        PadRight(ValueText(st.Result.Fo, "Hz"), 13) + PadRight(ValueText(st.Result.Q, ""), 10) +
-        ValueText(st.Result.H, ""));
+        PadRight(std::to_string(i + 1), 5) + PadRight(CascadeStageFormText(st), 16) +
+        PadRight(ValueText(st.Target.Fo, "Hz"), 13) + PadRight(PlainText(st.Target.Q, ""), 10) +
+        PadRight(PlainText(st.Target.H, ""), 10) + PadRight(ValueText(st.Result.Fo, "Hz"), 13) +
+        PadRight(PlainText(st.Result.Q, ""), 10) + PlainText(st.Result.H, ""));
   }
   io.Out << '\n'
-         << TrimmedLine(PadRight("#", 3) + PadRight("R1", 12) + PadRight("R2", 12) +
+         << TrimmedLine(PadRight("段", 5) + PadRight("R1", 12) + PadRight("R2", 12) +
                         PadRight("R3", 12) + PadRight("R4", 12) + PadRight("C1", 12) + "C2");
   for (std::size_t i = 0; i < design.Stages.size(); ++i) {
     const StageParts& p = design.Stages[i].Parts;
     io.Out << TrimmedLine(
-        PadRight(std::to_string(i + 1), 3) + PadRight(ValueText(p.R1, "\u03A9"), 12) +
+        PadRight(std::to_string(i + 1), 5) + PadRight(ValueText(p.R1, "\u03A9"), 12) +
         PadRight(ValueText(p.R2, "\u03A9"), 12) + PadRight(ValueText(p.R3, "\u03A9"), 12) +
         PadRight(ValueText(p.R4, "\u03A9"), 12) + PadRight(ValueText(p.C1, "F"), 12) +
         ValueText(p.C2, "F"));
@@ -221,24 +223,28 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
       CalcCascadeFigures(*real, *requested, s.Design.FcHz, design.LowPass, s.FsHz);
   const CascadeNeededGbw gbw = CalcCascadeNeededGbw(kind, design.Stages, s.Design.FcHz);
   const auto row = [&](const std::string& name, const std::string& value) {
-    io.Out << TrimmedLine(PadRight(name, 30) + value);
+    io.Out << TrimmedLine(PadRight(name, 32) + value);
   };
   io.Out << '\n';
-  row("cutoff (" + FixedText(kCutoffLevelDb, "%.2f dB") + ")", ValueText(f.CutoffHz, "Hz"));
-  row("pass-band ripple",
+  const auto caption = [](CascadeFigureRow r) { return CascadeFigureCaption(r); };
+  row(caption(CascadeFigureRow::Cutoff), ValueText(f.CutoffHz, "Hz"));
+  row(caption(CascadeFigureRow::Ripple),
       std::isnan(f.RippleDb) ? std::string("\u2014") : FixedText(f.RippleDb, "%.4f dB"));
   if (!std::isnan(s.FsHz)) {
-    row("attenuation at fs " + ValueText(s.FsHz, "Hz"), FixedText(f.AttenuationAtFsDb, "%.2f dB"));
+    row("fs (" + EngFigureText(s.FsHz, "Hz") + ") での減衰量",
+        FixedText(f.AttenuationAtFsDb, "%.2f dB"));
   }
-  row("largest deviation (pass band)", FixedText(f.LargestDeviationDb, "%.4f dB"));
-  row("step overshoot", FixedText(f.OvershootPercent, "%.3f %%"));
-  row("step settling (1 %)", ValueText(f.SettlingTimeS, "s"));
-  if (kind == FilterKind::LowPass) row("group delay at DC", ValueText(f.GroupDelayAtDcS, "s"));
-  row("group delay peak",
-      ValueText(f.GroupDelayPeakS, "s") + " at " +
+  row(caption(CascadeFigureRow::Deviation), FixedText(f.LargestDeviationDb, "%.4f dB"));
+  row(caption(CascadeFigureRow::Overshoot), FixedText(f.OvershootPercent, "%.3f %%"));
+  row(caption(CascadeFigureRow::Settling), ValueText(f.SettlingTimeS, "s"));
+  if (kind == FilterKind::LowPass) {
+    row(caption(CascadeFigureRow::DelayAtDc), ValueText(f.GroupDelayAtDcS, "s"));
+  }
+  row(caption(CascadeFigureRow::DelayPeak),
+      ValueText(f.GroupDelayPeakS, "s") + " @" +
           (f.GroupDelayPeakHz == 0 ? std::string("DC") : ValueText(f.GroupDelayPeakHz, "Hz")));
-  row("GBW for fo, Q within 1 %", ValueText(gbw.Gbw1Percent, "Hz"));
-  row("GBW for fo, Q within 5 %", ValueText(gbw.Gbw5Percent, "Hz"));
+  row("必要 GBW (fo, Q のずれ 1% 以内)", ValueText(gbw.Gbw1Percent, "Hz"));
+  row("必要 GBW (fo, Q のずれ 5% 以内)", ValueText(gbw.Gbw5Percent, "Hz"));
 }
 
 // The report the window prints, with the figures of the parts and the request's op-amp.
@@ -362,37 +368,35 @@ int RunCascadeToleranceCommand(const CascadeToleranceOptions& o, const CommandSt
     return kExitResult;
   }
   io.Out << Title(s, cascade->Design) << '\n'
-         << "R " << FixedText(request.RTolerance * 100, "%g %%") << "  C "
-         << FixedText(request.CTolerance * 100, "%g %%") << "  " << spread.Samples
-         << " samples  seed " << request.Seed << "\n\n";
-  io.Out << TrimmedLine(PadRight("", 14) + PadRight("mean", 12) + PadRight("stddev", 12) +
-                        PadRight("0.5 %", 12) + PadRight("99.5 %", 12) + PadRight("min", 12) +
-                        "max");
-  const auto row = [&](const char* name, const SpreadFigures& f, const char* unit) {
-    io.Out << TrimmedLine(PadRight(name, 14) + PadRight(ValueText(f.Mean, unit), 12) +
-                          PadRight(ValueText(f.StdDev, unit), 12) +
-                          PadRight(ValueText(f.Low, unit), 12) +
-                          PadRight(ValueText(f.High, unit), 12) +
-                          PadRight(ValueText(f.Min, unit), 12) + ValueText(f.Max, unit));
+         << ToleranceLine(request.RTolerance, request.CTolerance, spread.Samples, request.Seed)
+         << "\n\n";
+  io.Out << TrimmedLine(PadRight("", 14) + PadRight("平均", 12) + PadRight("標準偏差", 12) +
+                        PadRight("0.5% 点", 12) + PadRight("99.5% 点", 12) + PadRight("最小", 12) +
+                        "最大");
+  using Text = std::string (*)(double, std::string_view);
+  const auto row = [&](const char* name, const SpreadFigures& f, Text text, const char* unit) {
+    io.Out << TrimmedLine(PadRight(name, 14) + PadRight(text(f.Mean, unit), 12) +
+                          PadRight(text(f.StdDev, unit), 12) + PadRight(text(f.Low, unit), 12) +
+                          PadRight(text(f.High, unit), 12) + PadRight(text(f.Min, unit), 12) +
+                          text(f.Max, unit));
   };
-  row("-3 dB freq", spread.ThreeDbHz, "Hz");
-  row("gain at fc", spread.GainAtFcDb, "dB");
+  row("-3dB 周波数", spread.ThreeDbHz, ValueText, "Hz");
+  row("fc でのゲイン", spread.GainAtFcDb, PlainText, " dB");
   const Prototype& lowPass = cascade->Design.LowPass;
   const bool ripple = std::isfinite(lowPass.RippleEdge);
   const double edgeHz =
       ripple ? (s.Design.Kind == FilterKind::LowPass ? s.Design.FcHz * lowPass.RippleEdge
                                                      : s.Design.FcHz / lowPass.RippleEdge)
              : s.Design.FcHz;
-  io.Out << "\nnominal cutoff  " << ValueText(spread.NominalCutoffHz, "Hz") << "\n"
-         << "yield           " << FixedText(spread.Yield * 100, "%.2f %%") << "  ("
-         << spread.Passing << " / " << spread.Samples << ", pass band to "
-         << ValueText(edgeHz, "Hz") << " within "
-         << FixedText(ripple ? lowPass.RippleDb : -lowPass.LevelDb, "%g dB") << " + "
-         << FixedText(request.MarginDb, "%g dB");
-  if (!std::isnan(s.FsHz)) io.Out << ", As met at fs";
+  io.Out << "\n公称値の遮断周波数  " << ValueText(spread.NominalCutoffHz, "Hz") << "\n"
+         << "歩留まり            " << FixedText(spread.Yield * 100, "%.2f %%") << "  ("
+         << spread.Passing << " / " << spread.Samples << "、通過域 " << ValueText(edgeHz, "Hz")
+         << " まで " << FixedText(ripple ? lowPass.RippleDb : -lowPass.LevelDb, "%g dB") << " + "
+         << FixedText(request.MarginDb, "%g dB") << " 以内";
+  if (!std::isnan(s.FsHz)) io.Out << "、fs で As 以上減衰";
   io.Out << ")\n";
   if (spread.InvalidSamples > 0) {
-    io.Out << spread.InvalidSamples << " samples give no stable cascade or no -3 dB point\n";
+    io.Out << "不安定か -3dB 点が求まらない試行: " << spread.InvalidSamples << '\n';
   }
   return kExitResult;
 }

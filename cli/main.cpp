@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     app.exit(error);
     return kExitUsage;
   }
+  if (const auto message = ValueProblemMessage(&app)) {
+    std::cerr << *message;
+    return kExitUsage;
+  }
 
   const CommandStreams io{std::cout, std::cerr};
   return RunGuarded(

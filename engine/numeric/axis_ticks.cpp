@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/numeric/eng_value.h"
 
@@ -120,7 +121,10 @@ std::vector<std::u16string> EngTickLabels(std::span<const double> values) {
       if (std::fabs(back - value) <= 1e-9 * std::fabs(value)) break;
       ++decimals;
     }
-    labels.push_back(EngText(value, decimals));
+    std::u16string label = EngText(value, decimals);
+    // Micro as the windows write it everywhere else (the reading above takes only the letter).
+    if (!label.empty() && label.back() == u'u') label.back() = u'\u00B5';
+    labels.push_back(std::move(label));
   }
   return labels;
 }

@@ -21,8 +21,8 @@ std::vector<double> LinearTickValues(double lo, double hi, int target,
 // decade over one to three, and round linear steps within a narrower span.
 std::vector<double> LogTickValues(double lo10, double hi10);
 
-// The values as engineering text with an SI prefix letter ("1k", "2.5m", "-40"), each with as few
-// decimals (at most three) as give the value back.
+// The values as engineering text with an SI prefix letter ("1k", "2.5m", "-40", "800\u00B5"),
+// each with as few decimals (at most three) as give the value back.
 std::vector<std::u16string> EngTickLabels(std::span<const double> values);
 
 // A range widened outwards to whole multiples of the step LinearTickValues picks for it.

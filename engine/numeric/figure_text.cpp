@@ -44,14 +44,27 @@ ExactDigits ExactDigitsOf(double value) {
   return out;
 }
 
+// The SI prefixes from pico to tera and their powers; from 1000 T on, and below 1 p, the text
+// is a mantissa and a power of ten.
+constexpr std::array<std::string_view, 9> kPrefixes = {"p", "n", "\u00B5", "m", "",
+                                                       "k", "M", "G",      "T"};
+constexpr std::array<double, 9> kPowers = {1e-12, 1e-9, 1e-6, 1e-3, 1, 1e3, 1e6, 1e9, 1e12};
+constexpr double kBeyondPrefixes = 1e15;
+
+// The count of digits before the full stop of a fixed-point text.
+std::size_t IntegerDigits(std::string_view text) {
+  const std::size_t first = text.front() == '-' ? 1 : 0;
+  const std::size_t stop = text.find('.');
+  return (stop == std::string_view::npos ? text.size() : stop) - first;
+}
+
 }  // namespace
 
 std::string DecimalText(double value, int decimals) {
   if (!std::isfinite(value)) return NonFiniteText(value);
-  // The engine's fixed-point writer rounds the same way but drops the sign of a text of zeros.
-  std::string text = Narrowed(FormatFixedWidth(value, 0, decimals));
-  if (value < 0 && text.front() != '-') text.insert(text.begin(), '-');
-  return text;
+  // The engine's fixed-point writer rounds halves away from zero and writes a text of zeros
+  // without a sign.
+  return Narrowed(FormatFixedWidth(value, 0, decimals));
 }
 
 std::string SignificantText(double value, int digits) {
@@ -90,9 +103,36 @@ std::string SignificantText(double value, int digits) {
   return text + kept.substr(0, integers) + '.' + kept.substr(integers);
 }
 
+std::string EngText(double value, int decimals) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0) return DecimalText(0.0, decimals);
+  // The prefix is the largest whose power the size reaches; when the digits round up to 1000
+  // the value is written with the next prefix ("1.000n", not "1000.000p").
+  const double size = std::fabs(value);
+  std::size_t i = 0;
+  while (i + 1 < kPowers.size() && size >= kPowers[i + 1]) ++i;
+  if (size >= kPowers[0] && size < kBeyondPrefixes) {
+    const std::string text = DecimalText(value / kPowers[i], decimals);
+    if (IntegerDigits(text) <= 3) return text + std::string(kPrefixes[i]);
+    if (i + 1 == kPowers.size()) return DecimalText(value / kBeyondPrefixes, decimals) + "e15";
+    return DecimalText(value / kPowers[i + 1], decimals) + std::string(kPrefixes[i + 1]);
+  }
+  if (size < kPowers[0]) {
+    // Below a pico, the digits may round up to one pico.
+    const std::string text = DecimalText(value / kPowers[0], decimals);
+    if (text[text.front() == '-' ? 1 : 0] == '1') return text + std::string(kPrefixes[0]);
+  }
+  return Narrowed(EngValueText(value, decimals));
+}
+
 std::string EngFigureText(double value, std::string_view unit) {
   if (!std::isfinite(value)) return std::string(kNoFigureText);
-  return Narrowed(EngValueText(value, 3)) + std::string(unit);
+  return EngText(value, 3) + std::string(unit);
+}
+
+std::string FixedFigureText(double value, int decimals, std::string_view unit) {
+  if (!std::isfinite(value)) return std::string(kNoFigureText);
+  return DecimalText(value, decimals) + std::string(unit);
 }
 
 std::string PlainFigureText(double value) {
@@ -104,9 +144,7 @@ std::string DeviationPercentText(double result, double target) {
   if (!std::isfinite(result) || !std::isfinite(target) || target == 0) {
     return std::string(kNoFigureText);
   }
-  const double percent = (result / target - 1) * 100;
-  std::string text = percent >= 0 ? "+" : "";
-  text += DecimalText(percent, 2);
-  text += '%';
-  return text;
+  const std::string text = DecimalText((result / target - 1) * 100, 2);
+  const bool zero = text.find_first_of("123456789") == std::string::npos;
+  return (text.front() == '-' || zero ? "" : "+") + text + '%';
 }

@@ -6,8 +6,8 @@
 #include "engine/stage/filter_types.h"
 
 // The values of parts one can buy: resistors from 1 Ω to 100 MΩ, capacitors from 1 pF to 1 F.
-// A 0 Ω resistor (a wire link) is on sale too. A design outside them still computes, and its curves are drawn, but it cannot be built: the
-// windows and the command line warn of it.
+// A 0 Ω resistor (a wire link) is on sale too. A design outside them still computes, and its curves
+// are drawn, but it cannot be built: the windows and the command line warn of it.
 inline constexpr double kLeastResistanceOhm = 1;
 inline constexpr double kMostResistanceOhm = 100e6;
 inline constexpr double kLeastCapacitanceF = 1e-12;

@@ -444,14 +444,14 @@ TEST(CommandLineText, DesignTableShowsRequestResultErrorAndParts) {
   const ProgramRun run = RunProgram("design --type hpf --fo 1k --q 0.707 --er 24 --ec 6");
   ASSERT_EQ(run.status, 0);
   ExpectSameText(run.out,
-                 "HPF (follower)\n"
+                 "HPF (ボルテージフォロワ)\n"
                  "\n"
-                 "      request      result       error\n"
+                 "      指定値       結果         誤差\n"
                  "fo      1.000kHz     1.023kHz   +2.309 %\n"
-                 "Q     707.000m     707.107m     +0.015 %\n"
-                 "H       1.000        1.000      +0.000 %\n"
+                 "Q       0.707        0.707      +0.015 %\n"
+                 "H       1.000        1.000      0.000 %\n"
                  "\n"
-                 "part  value        unrounded\n"
+                 "部品  値           計算値\n"
                  "R1     11.000k\u03A9     11.256k\u03A9\n"
                  "R2     22.000k\u03A9     21.993k\u03A9\n"
                  "C1     10.000nF     11.256nF\n"
@@ -615,30 +615,32 @@ TEST(CommandLineCascade, OpensASavedDesignWithItsStages) {
 
   const ProgramRun table = RunProgram(open);
   EXPECT_EQ(table.status, 0);
-  EXPECT_NE(
-      table.out.find("\n3   18.000k\u03A9     3.000k\u03A9   -           -           100.000nF     "
-                     "4.700nF\n"),
-      std::string::npos)
+  EXPECT_NE(table.out.find(
+                "\n3     18.000k\u03A9     3.000k\u03A9   -           -           100.000nF     "
+                "4.700nF\n"),
+            std::string::npos)
       << table.out;
 }
 
-// The table states the stage order and lists every stage, first-order stage first.
+// The table states the stage order and lists every stage, first-order stage first, its
+// Japanese captions over their columns by the terminal's display width (a kanji is two columns).
 TEST(CommandLineCascade, TableStatesTheStageOrder) {
   const ProgramRun table = RunProgram("cascade --type lpf --response bessel --fc 1k --order 5");
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_NE(table.out.find("段の順: 奇数次の 1次の段が先頭、続いて 2次の段を Q の小さい順に"),
             std::string::npos)
       << table.out;
-  std::istringstream lines(table.out);
-  std::string line;
-  std::vector<std::string> orders;
-  while (std::getline(lines, line)) {
-    if (line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[0])) != 0 &&
-        line.find("follower") != std::string::npos) {
-      orders.push_back(line.substr(3, 1));
-    }
-  }
-  EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "2"}));
+  EXPECT_NE(table.out.find(
+                "\n段   形              指定 fo      指定 Q    指定 H    結果 fo      結果 Q    "
+                "結果 H\n"
+                "1    1次 フォロワ      1.502kHz   -           1.000     1.447kHz   -           "
+                "1.000\n"
+                "2    2次 フォロワ      1.556kHz     0.564     1.000     1.597kHz     0.548     "
+                "1.000\n"
+                "3    2次 フォロワ      1.755kHz     0.916     1.000     1.742kHz     0.896     "
+                "1.000\n"),
+            std::string::npos)
+      << table.out;
 }
 
 TEST(CommandLineText, VersionAndHelp) {

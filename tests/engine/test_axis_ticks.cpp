@@ -81,9 +81,11 @@ TEST(LogTicks, APartialDecadeAtAnEndKeepsItsLabels) {
 }
 
 TEST(TickLabels, EngineeringTextWithTheFewestDecimals) {
-  const std::vector<double> values = {-40, 0, 1000, 1500, 2.5e-3, 100e3, 0.1 + 0.2, 1.2345e6};
-  const std::vector<std::u16string> expected = {u"-40",  u"0",    u"1k",   u"1.5k",
-                                                u"2.5m", u"100k", u"300m", u"1.234M"};
+  const std::vector<double> values = {-40,       0,        1000,   1500,  2.5e-3, 100e3,
+                                      0.1 + 0.2, 1.2345e6, 800e-6, -5e-6, 2e-9};
+  const std::vector<std::u16string> expected = {u"-40",       u"0",        u"1k",   u"1.5k",
+                                                u"2.5m",      u"100k",     u"300m", u"1.234M",
+                                                u"800\u00B5", u"-5\u00B5", u"2n"};
   EXPECT_EQ(EngTickLabels(values), expected);
 }
 

@@ -80,8 +80,8 @@ TEST(CascadeReportText, ReportsTheRequestTheStagesAndTheFigures) {
             "  指定値との最大差: 1.093dB\n"
             "  オーバーシュート: 5.29%\n"
             "  整定時間 (1%): 2.447ms\n"
-            "  群遅延 (DC): 414.284us\n"
-            "  群遅延の最大: 706.004us @942.331Hz\n");
+            "  群遅延 (DC): 414.284\u00B5s\n"
+            "  群遅延の最大: 706.004\u00B5s @942.331Hz\n");
 }
 
 struct LinesCase {
@@ -139,7 +139,7 @@ TEST(CascadeReportText, HasTheLinesOfWhatTheRequestAsks) {
          s,
          {"形式: LPF  特性: ベッセル  次数: 1", "H: 3  参照Z: 10.000kΩ  Ｅ系列 R: ∞  C: ∞",
           "段 1 (1次 利得付き)", "  部品: R1=10.000kΩ  R3=10.000kΩ  R4=20.000kΩ  C1=15.915nF",
-          "  結果: fo=1.000kHz  H=3  (fo 誤差 +0.00%, Q 誤差 —)"},
+          "  結果: fo=1.000kHz  H=3  (fo 誤差 0.00%, Q 誤差 —)"},
          {"段 2", "偶数次のチェビシェフ"}});
   }
   for (const LinesCase& c : cases) {

@@ -48,6 +48,7 @@
 #include "engine/filter/cascade_transfer.h"
 #include "engine/filter/minimum_order.h"
 #include "engine/numeric/eng_value.h"
+#include "engine/numeric/figure_text.h"
 #include "engine/numeric/number_text.h"
 #include "engine/response/response_csv.h"
 #include "engine/response/stage_response.h"
@@ -85,7 +86,7 @@ QString Figure(int row) {
 constexpr int kStoppedRunBoundMs = 1000;
 
 QString Eng(double value, const char* unit) {
-  return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
+  return QString::fromStdString(EngFigureText(value, unit));
 }
 
 bool Running() {

@@ -24,11 +24,13 @@
 #include <QThreadPool>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/aids/needed_gbw.h"
 #include "engine/aids/part_search.h"
 #include "engine/aids/sensitivity.h"
 #include "engine/numeric/eng_value.h"
+#include "engine/numeric/figure_text.h"
 #include "engine/numeric/histogram.h"
 #include "engine/response/stage_response.h"
 #include "engine/stage/stage_transfer.h"
@@ -69,9 +71,10 @@ StageParts FieldParts(StageForm form) {
   return parts;
 }
 
-QString EngText(double value, const char* unit) {
-  if (!std::isfinite(value)) return QStringLiteral("—");
-  return QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed() + QString::fromUtf8(unit);
+// A figure as the window shows it: frequencies with a prefix, Q and H as plain numbers.
+QString ShownFigure(double value, const char* unit) {
+  const std::string u = unit;
+  return QString::fromStdString(u == "Hz" ? EngFigureText(value, u) : FixedFigureText(value, 3, u));
 }
 
 QString FieldText(double value) { return QString::fromStdU16String(FormatEngValue(value, 8, 3)); }
@@ -114,7 +117,7 @@ QStringList RowTexts(const PartSet& set) {
   const auto part = [](double value, const char* unit) {
     if (!std::isfinite(value)) return QStringLiteral("—");
     // The engineering text without trailing zeros.
-    QString text = QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed();
+    QString text = QString::fromStdString(EngText(value, 3));
     qsizetype end = text.size();
     while (end > 0 && !text[end - 1].isDigit()) --end;
     QString number = text.left(end);
@@ -137,9 +140,9 @@ QStringList RowTexts(const PartSet& set) {
           part(p.R4, "Ω"),
           part(p.C1, "F"),
           part(p.C2, "F"),
-          EngText(set.Result.Fo, "Hz"),
-          EngText(set.Result.Q, ""),
-          EngText(set.Result.H, ""),
+          ShownFigure(set.Result.Fo, "Hz"),
+          ShownFigure(set.Result.Q, ""),
+          ShownFigure(set.Result.H, ""),
           percent(set.FoError, true),
           percent(set.QError, true),
           percent(set.HError, true)};
@@ -455,10 +458,10 @@ class TestResponseAids : public TMainWindowTest {
     QTableWidget* table = SpreadTable();
     const auto column = [&](int col, const SpreadFigures& f, const ValueRange& w,
                             const char* unit) {
-      const QStringList expected{EngText(f.Mean, unit), EngText(f.StdDev, unit),
-                                 EngText(f.Min, unit),  EngText(f.Max, unit),
-                                 EngText(f.Low, unit),  EngText(f.High, unit),
-                                 EngText(w.Min, unit),  EngText(w.Max, unit)};
+      const QStringList expected{ShownFigure(f.Mean, unit), ShownFigure(f.StdDev, unit),
+                                 ShownFigure(f.Min, unit),  ShownFigure(f.Max, unit),
+                                 ShownFigure(f.Low, unit),  ShownFigure(f.High, unit),
+                                 ShownFigure(w.Min, unit),  ShownFigure(w.Max, unit)};
       QStringList shown;
       for (int row = RowMean; row <= RowWorstMax; ++row) shown << Cell(table, row, col);
       QCOMPARE(shown, expected);
@@ -610,7 +613,8 @@ class TestResponseAids : public TMainWindowTest {
     r.Form = StageForm::Gain;
     r.Parts = FieldParts(StageForm::Gain);
     r.Samples = 700;
-    QCOMPARE(Cell(SpreadTable(), RowMean, ColumnFo), EngText(CalcToleranceSpread(r).Fo.Mean, "Hz"));
+    QCOMPARE(Cell(SpreadTable(), RowMean, ColumnFo),
+             ShownFigure(CalcToleranceSpread(r).Fo.Mean, "Hz"));
   }
 
   // The sensitivities of the parts in the main window and the bandwidth the stage needs.
@@ -644,8 +648,8 @@ class TestResponseAids : public TMainWindowTest {
     QCOMPARE(Cell(table, 0, ColumnFo), QStringLiteral("-0.500"));
     QCOMPARE(table->isRowHidden(2), c.Form == StageForm::Follower);
     const NeededGbw gbw = CalcNeededGbws(kind, c.Form, parts);
-    QCOMPARE(Find<QLabel>("LabelGbw1")->text(), EngText(gbw.Gbw1Percent, "Hz"));
-    QCOMPARE(Find<QLabel>("LabelGbw5")->text(), EngText(gbw.Gbw5Percent, "Hz"));
+    QCOMPARE(Find<QLabel>("LabelGbw1")->text(), ShownFigure(gbw.Gbw1Percent, "Hz"));
+    QCOMPARE(Find<QLabel>("LabelGbw5")->text(), ShownFigure(gbw.Gbw5Percent, "Hz"));
     QVERIFY(gbw.Gbw1Percent > gbw.Gbw5Percent);
   }
 

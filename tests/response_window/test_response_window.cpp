@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "engine/numeric/eng_value.h"
+#include "engine/numeric/figure_text.h"
 #include "engine/response/response_csv.h"
 #include "engine/response/response_figures.h"
 #include "engine/response/spice_netlist.h"
@@ -249,10 +250,12 @@ class TestResponseWindow : public TMainWindowTest {
 
     // The request column is the request; the result column shows what the fields hold.
     QCOMPARE(Figure(RowFo, ColumnRequest), QStringLiteral("2.000kHz"));
+    // Q as a plain number with three decimals, where the main window's field has a prefix.
     QCOMPARE(Figure(RowQ, ColumnRequest),
-             QString::fromStdU16String(FormatEngValue(Field(FormMain->EditQ), 0, 3)));
+             QString::fromStdString(FixedFigureText(Field(FormMain->EditQ), 3, "")));
     QCOMPARE(Figure(RowFo, ColumnResult), Trimmed(FormMain->EditFor) + QStringLiteral("Hz"));
-    QCOMPARE(Figure(RowQ, ColumnResult), Trimmed(FormMain->EditQr));
+    QCOMPARE(Figure(RowQ, ColumnResult),
+             QString::fromStdString(FixedFigureText(Field(FormMain->EditQr), 3, "")));
     QVERIFY(Find<QTableWidget>("TableFigures")->isRowHidden(RowFoShift));
 
     // The result curve is the engine's sweep of the parts in the fields over fo/100 .. 100·fo.
@@ -382,11 +385,12 @@ class TestResponseWindow : public TMainWindowTest {
     const TransferParameters shifted = PolePairParameters(*slow);
     const TransferParameters unshifted = PolePairParameters(*ideal);
     const auto text = [](double value, const char* unit) {
-      return QString::fromStdU16String(FormatEngValue(value, 0, 3)).trimmed() + QLatin1String(unit);
+      return QString::fromStdString(EngFigureText(value, unit));
     };
     QCOMPARE(Figure(RowFo, ColumnResult), text(shifted.Fo, "Hz"));
     QCOMPARE(Figure(RowFoShift, ColumnResult), text(shifted.Fo - unshifted.Fo, "Hz"));
-    QCOMPARE(Figure(RowQShift, ColumnResult), text(shifted.Q - unshifted.Q, ""));
+    QCOMPARE(Figure(RowQShift, ColumnResult),
+             QString::fromStdString(FixedFigureText(shifted.Q - unshifted.Q, 3, "")));
     QVERIFY(Figure(RowFoShift, ColumnResult).startsWith(QLatin1Char('-')));  // the op-amp slows
     const std::vector<ResponsePoint> expected =
         SweepResponse(*slow, DefaultSweepFrequencies(*slow));
@@ -420,9 +424,11 @@ class TestResponseWindow : public TMainWindowTest {
                                                  OpAmpModel::SinglePole(1));
     QVERIFY(transfer.has_value());
     const ResponseFigures f = CalcResponseFigures(*transfer);
+    // Frequencies and times with a prefix, the rest as plain numbers with three decimals.
     const auto text = [](double value, const char* unit) {
-      if (!std::isfinite(value)) return QStringLiteral("—");
-      return QString::fromStdU16String(EngValueText(value, 3)) + QString::fromUtf8(unit);
+      const std::string u = unit;
+      return QString::fromStdString(u == "Hz" || u == "s" ? EngFigureText(value, u)
+                                                          : FixedFigureText(value, 3, u));
     };
     const struct {
       int row;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/numeric/eng_value.h"
+#include "engine/numeric/figure_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString Signed(double value) {
 
 QString PartValueText(double value, const QString& unit) {
   if (!std::isfinite(value)) return kNone;
-  QString text = QString::fromStdU16String(EngValueText(value, 3));
+  QString text = QString::fromStdString(EngText(value, 3));
   // "10.200k" to "10.2k", "100.000k" to "100k", "1.000e300" to "1e300": the digits of the
   // mantissa, before the prefix letter or the power of ten.
   qsizetype end = text.indexOf(QLatin1Char('e'));

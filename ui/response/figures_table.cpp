@@ -69,7 +69,13 @@ void FillColumn(QTableWidget* table, int column, const ResponseFigures& f) {
 }  // namespace
 
 QString FigureText(double value, const QString& unit) {
-  return QString::fromStdString(EngFigureText(value, unit.toStdString()));
+  // Frequencies, times and parts take a prefix; Q, gains, levels, angles and shares read best as
+  // plain numbers ("0.684", "0.102dB", not "683.639m", "102.249mdB").
+  const bool prefixed = unit == QStringLiteral("Hz") || unit == QStringLiteral("s") ||
+                        unit == QStringLiteral("Ω") || unit == QStringLiteral("F");
+  const std::string text = prefixed ? EngFigureText(value, unit.toStdString())
+                                    : FixedFigureText(value, 3, unit.toStdString());
+  return QString::fromStdString(text);
 }
 
 TFiguresTable::TFiguresTable(QWidget* parent) : QTableWidget(RowCount, 2, parent) {

@@ -34,5 +34,7 @@ class TFiguresTable : public QTableWidget {
   QString Cell(int row, int column) const;
 };
 
-// A figure as engineering text with its unit ("1.000kHz", "-3.010dB"); "—" for no number.
+// A figure with its unit: frequencies, times, resistances and capacitances as engineering text
+// ("1.000kHz", "929.060µs"), other figures (Q, gains, dB, degrees, per cent) as plain numbers
+// with three decimals ("0.684", "-3.010dB"); "—" for no number.
 QString FigureText(double value, const QString& unit);

@@ -232,9 +232,8 @@ void TFormResponse::Redraw() {
   } else if (opAmp.IsIdeal()) {
     LabelGbwNote->setText(QStringLiteral("GBW の値が正しくありません (理想オペアンプで表示)"));
   } else {
-    LabelGbwNote->setText(QStringLiteral("GBW = ") +
-                          QString::fromStdU16String(FormatEngValue(opAmp.GbwHz, 0, 3)).trimmed() +
-                          QStringLiteral("Hz の単極オペアンプで計算"));
+    LabelGbwNote->setText(QStringLiteral("GBW = ") + FigureText(opAmp.GbwHz, QStringLiteral("Hz")) +
+                          QStringLiteral(" の単極オペアンプで計算"));
   }
 
   const std::optional<TResponseStage> stage = MakeResponseStage(input_, opAmp, KeptRequest());

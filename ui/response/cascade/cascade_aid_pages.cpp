@@ -29,16 +29,10 @@ QLineEdit* MakeEntry(const char* name, const QString& text, const QString& hint)
   return edit;
 }
 
-// Frequencies as engineering text, levels in dB as plain numbers ("0.204dB", not "204.061mdB").
-QString SpreadValue(double value, const QString& unit) {
-  if (unit != QStringLiteral("dB") || !std::isfinite(value)) return FigureText(value, unit);
-  return QString::number(value, 'f', 3) + unit;
-}
-
 QString SpreadLine(const QString& caption, const SpreadFigures& f, const QString& unit) {
-  return caption + QStringLiteral(": 平均 ") + SpreadValue(f.Mean, unit) + QStringLiteral("  σ ") +
-         SpreadValue(f.StdDev, unit) + QStringLiteral("  最小 ") + SpreadValue(f.Min, unit) +
-         QStringLiteral("  最大 ") + SpreadValue(f.Max, unit);
+  return caption + QStringLiteral(": 平均 ") + FigureText(f.Mean, unit) + QStringLiteral("  σ ") +
+         FigureText(f.StdDev, unit) + QStringLiteral("  最小 ") + FigureText(f.Min, unit) +
+         QStringLiteral("  最大 ") + FigureText(f.Max, unit);
 }
 
 QString GbwLine(const QString& caption, double gbw, int stage) {
