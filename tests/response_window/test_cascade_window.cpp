@@ -32,6 +32,7 @@
 #include <QThreadPool>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -1099,6 +1100,85 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(json["stages"][2]["from_search"].get<bool>());
     QVERIFY(!json["stages"][1]["from_search"].get<bool>());
 #endif
+  }
+
+  // The part search follows the chosen stage as it now stands: after another design, a file
+  // opened or another stage chosen, nothing of the stage before is left to apply; the search
+  // runs for the stage now chosen, and "適用" puts a set meeting its target into it.
+  void partSearchFollowsTheChosenStage_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fc from 1k to 2k") << "fc";
+    QTest::newRow("a design of another order") << "order";
+    QTest::newRow("a file opened") << "file";
+    QTest::newRow("another stage chosen") << "stage";
+  }
+  void partSearchFollowsTheChosenStage() {
+    QFETCH(QString, change);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Find<QSpinBox>("SpinOrder")->setValue(4);
+    Type("EditFc", QStringLiteral("1k"));
+    QVERIFY(Calculate());
+    auto* page = Cascade()->findChild<QWidget*>(QStringLiteral("PageSearch"));
+    Find<QTabWidget>("Tabs")->setCurrentWidget(page);
+    auto* sets = page->findChild<QTableWidget*>(QStringLiteral("TableSets"));
+    auto* request = page->findChild<QLabel*>(QStringLiteral("LabelRequest"));
+    auto* apply = page->findChild<QPushButton*>(QStringLiteral("ButtonApply"));
+    auto* stages = Find<QTableWidget>("TableStages");
+    const auto searched = [sets] {
+      return QTest::qWaitFor([sets] { return sets->rowCount() > 2; }, 30000);
+    };
+    QVERIFY(searched());
+    QCOMPARE(stages->currentRow(), 0);
+    const QString before = request->text();
+    QVERIFY2(before.contains(QStringLiteral("fo ") + StageCell(0, ColumnTargetFo)),
+             qPrintable(before));
+    sets->selectRow(1);
+    QVERIFY(apply->isEnabled());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (change == QStringLiteral("fc")) {
+      Type("EditFc", QStringLiteral("2k"));
+      QVERIFY(Calculate());
+    } else if (change == QStringLiteral("order")) {
+      Find<QSpinBox>("SpinOrder")->setValue(6);
+      QVERIFY(Calculate());
+    } else if (change == QStringLiteral("file")) {
+      CascadeSettings settings;
+      settings.Design.Prototype.Order = 4;
+      settings.Design.FcHz = 2e3;
+      const QString name = dir.filePath(QStringLiteral("2k.json"));
+      QVERIFY(WriteFile(name, DesignFile(settings)));
+      SetOpenFileNameHook([&](const QString&) { return name; });
+      Click(Find<QPushButton>("ButtonOpenDesign"));
+      QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+      QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    } else {
+      stages->selectRow(1);
+    }
+    // The sets of the stage before are gone with the choice of one of them.
+    QVERIFY(!apply->isEnabled());
+    const int row = stages->currentRow();
+    QCOMPARE(row, change == QStringLiteral("stage") ? 1 : 0);
+    QVERIFY2(request->text() != before, qPrintable(request->text()));
+    QVERIFY2(request->text().contains(QStringLiteral("fo ") + StageCell(row, ColumnTargetFo)),
+             qPrintable(request->text()));
+    QVERIFY(searched());
+    sets->selectRow(1);
+    Click(apply);
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text(),
+             QStringLiteral("1 番の組を選んだ段に適用しました"));
+    // The best set of the stage's own search: close to its target, not a set of the stage
+    // before (half or twice the fo, or another Q).
+    for (const int column : {ColumnFoError, ColumnQError}) {
+      QString error = StageCell(row, column);
+      error.remove(QLatin1Char('%'));
+      bool number = false;
+      const double percent = error.toDouble(&number);
+      QVERIFY2(number && std::fabs(percent) < 3, qPrintable(StageCell(row, column)));
+    }
   }
 
   // A spread of a million samples of ten stages runs for seconds. 中止, closing the window and

@@ -103,8 +103,8 @@ void TFormCascade::CreatePages() {
   Gbw = new TCascadeGbwPage;
   addPage(Gbw, QStringLiteral("必要 GBW"));
   Search = new TPartSearchPage(
-      [this](FilterKind kind, StageForm form, const StageParts& parts) {
-        return ApplyToStage(kind, form, parts);
+      [this](const PartSearchRequest& searched, const StageParts& parts) {
+        return ApplyToStage(searched, parts);
       },
       TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
@@ -313,12 +313,15 @@ const CascadeStage* TFormCascade::ChosenStage() const {
   }
   const CascadeStage& stage = result_->Design.Stages[static_cast<std::size_t>(row)];
   return stage.Order == 2 ? &stage : nullptr;
+  // The row chosen may be the one chosen before, which tells no change of selection: the search
+  // is asked for the new design's stage here in any case.
+  ShowSearch();
 }
 
 void TFormCascade::ShowSearch() {
   const CascadeStage* stage = ChosenStage();
   if (stage == nullptr) {
-    Search->ShowNothing();
+    TableStages->clearSelection();
     return;
   }
   const CascadeRequest& request = result_->Settings.Design;
@@ -337,12 +340,18 @@ void TFormCascade::ShowSearch() {
   }
 }
 
-bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts) {
+bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StageParts& parts) {
   const CascadeStage* chosen = ChosenStage();
-  if (chosen == nullptr || kind != result_->Settings.Design.Kind || form != chosen->Form) {
-    return false;
-  }
-  const AnalysisOutcome analysed = AnalyseStage(kind, form, parts);
+  if (chosen == nullptr) return false;
+  const CascadeRequest& request = result_->Settings.Design;
+  // Only a set searched for the chosen stage as it stands now: not one of the stage of an
+  // earlier design, of a file opened since or of another stage.
+  const PartSearchRequest current =
+      PartSearchFor(request.Kind, chosen->Form, chosen->Target, request.ESeriesR,
+                    request.ESeriesC, request.ReferenceZ);
+  if (!SearchesTheSameStage(searched, current)) return false;
+  const FilterKind kind = request.Kind;
+  const AnalysisOutcome analysed = AnalyseStage(kind, chosen->Form, parts);
   if (!analysed.Valid) return false;
   const int row = TableStages->currentRow();
   TCascadeResult changed = *result_;
@@ -370,6 +379,8 @@ TResponsePage* TFormCascade::CurrentPage() const {
 }
 
 void TFormCascade::SaveCsv() {
+  // The same stage's search: its sets stay, its grey row shows the parts put in.
+  ShowSearch();
   if (TResponsePage* page = CurrentPage()) {
     SavePageCsv(this, services_, *page, QStringLiteral("曲線を CSV で保存"));
   }
