@@ -32,6 +32,7 @@
 #include <QThreadPool>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -1233,6 +1234,63 @@ class TCascadeWindowTest : public TMainWindowTest {
                             20000));
   }
 
+  // 中止 stops the spread's calculation at once, and 計算 again, right after 中止 or during a
+  // run, waits for the calculation before it to return: the page never has two on the thread
+  // pool, and it shows the newest run's result only.
+  void spreadRunsOneCalculationAtATime_data() {
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::newRow("計算 right after 中止") << true;
+    QTest::newRow("計算 during a run") << false;
+  }
+  void spreadRunsOneCalculationAtATime() {
+    QFETCH(bool, cancelFirst);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    QVERIFY(Calculate());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    // Room on the pool for a second calculation, were the page to start one.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
+    Find<QTabWidget>("Tabs")->setCurrentIndex(3);
+    auto* run = Find<QObject>("RunSpread");
+    auto* busy = Find<QWidget>("BusySpread");
+    auto* cancel = busy->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
+    auto* status = busy->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    auto* calculate = Find<QPushButton>("ButtonRunSpread");
+    const auto startLong = [&] {
+      Type("EditSamples", QStringLiteral("1000000"));
+      Click(calculate);
+      return QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 20000);
+    };
+
+    // A calculation stopped returns within a few samples' time.
+    QVERIFY(startLong());
+    QElapsedTimer stopping;
+    stopping.start();
+    cancel->click();
+    QCOMPARE(status->text(), QStringLiteral("中止しました"));
+    QVERIFY(QTest::qWaitFor([run] { return !run->property("working").toBool(); },
+                            kStoppedRunBoundMs));
+    qInfo("the spread's calculation returned %lld ms after 中止", stopping.elapsed());
+
+    // Again, and 計算 before the stopped calculation has been seen to return.
+    QVERIFY(startLong());
+    if (cancelFirst) cancel->click();
+    Type("EditSamples", QStringLiteral("20"));
+    calculate->click();
+    QVERIFY(run->property("working").toBool());
+    QVERIFY(QTest::qWaitFor([status] { return status->text().contains(QStringLiteral("回の試行")); },
+                            20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    QTest::qWait(50);
+    QCOMPARE(status->text(), QStringLiteral("20 回の試行"));
+    QVERIFY2(Find<QLabel>("LabelSpreadFigures")->text().contains(QStringLiteral("/ 20)")),
+             qPrintable(Find<QLabel>("LabelSpreadFigures")->text()));
+    QCOMPARE(run->property("mostAtOnce").toInt(), 1);
+    QVERIFY(!cancel->isVisible());
+  }
+
   // Closing the window during a design stops it; the window shows the design it had, and why the
   // new one is missing.
   void closingStopsTheDesign() {
@@ -1266,16 +1324,26 @@ class TCascadeWindowTest : public TMainWindowTest {
     Find<QComboBox>("ComboER")->setCurrentText(QStringLiteral("192"));
     Find<QComboBox>("ComboEC")->setCurrentText(QStringLiteral("192"));
     Find<QCheckBox>("CheckBest")->setChecked(true);
+    // However fast the machine, the design cannot end before its busy bar is due: the window's
+    // run holds it back until the bar shows.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    auto* run = Find<QObject>("RunCascade");
+    QVERIFY(run->setProperty("held", true));
     Click(Find<QPushButton>("ButtonCalc"));
     auto* cancel = Find<QPushButton>("ButtonCancel");
-    if (!QTest::qWaitFor([cancel] { return cancel->isVisible() || !Running(); }, 20000)) {
-      QFAIL("the run neither ended nor showed its busy bar");
-    }
-    if (!Running()) QSKIP("the design ended before the busy bar was due on this machine");
+    const bool shown = QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 5000);
+    // The design starts now and is cancelled while it runs: its result, had it ended at once,
+    // would wait for the event loop, which the click does not run.
+    QVERIFY(run->setProperty("held", false));
+    QVERIFY(shown);
+    QVERIFY(Running());
     QVERIFY(Find<QProgressBar>("Progress")->isVisible());
-    Click(cancel);
+    cancel->click();
     QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
     QVERIFY(!cancel->isVisible());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    QTest::qWait(50);
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
     QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), rowsBefore);
     QCOMPARE(StageCell(0, ColumnR1), firstPartBefore);
   }

@@ -74,6 +74,7 @@ TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
     : TResponsePage(parent), apply_(std::move(apply)), home_(home) {
   setObjectName(QStringLiteral("PageSearch"));
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunSearch"));
 
   LabelRequest = new QLabel;
   LabelRequest->setObjectName(QStringLiteral("LabelRequest"));

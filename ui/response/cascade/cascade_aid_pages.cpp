@@ -64,6 +64,7 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : TResponsePage(parent) 
   ButtonRun->setAutoDefault(false);
   run_ = new TBackgroundRun(this);
   Busy = new TBusyRow(run_);
+  run_->setObjectName(QStringLiteral("RunSpread"));
   Busy->setObjectName(QStringLiteral("BusySpread"));
   LabelFigures = new QLabel;
   LabelFigures->setObjectName(QStringLiteral("LabelSpreadFigures"));

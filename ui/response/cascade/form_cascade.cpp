@@ -83,6 +83,7 @@ void TFormCascade::CreateEntries() {
   Request->setObjectName(QStringLiteral("CascadeRequest"));
   Request->setFixedWidth(kEntriesWidth);
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunCascade"));
   Busy = new TBusyRow(run_);
   Busy->setObjectName(QStringLiteral("BusyCascade"));
 }
