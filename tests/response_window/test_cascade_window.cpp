@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/aids/part_search.h"
@@ -1289,6 +1290,54 @@ class TCascadeWindowTest : public TMainWindowTest {
              qPrintable(Find<QLabel>("LabelSpreadFigures")->text()));
     QCOMPARE(run->property("mostAtOnce").toInt(), 1);
     QVERIFY(!cancel->isVisible());
+  }
+
+  // On a screen smaller than the window it opens wholly on the screen's work area, frame and all,
+  // shrunk to it, with the busy row and the stage table inside; on a large one at its own size.
+  void opensWhollyOnItsScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("shrunk");  // else at its own height, 780 inside the frame
+    QTest::newRow("1366 x 768, task bar 40") << QSize(1366, 768) << true;
+    QTest::newRow("1600 x 1000, task bar 40") << QSize(1600, 1000) << false;
+    QTest::newRow("2560 x 1440, task bar 40") << QSize(2560, 1440) << false;
+  }
+  void opensWhollyOnItsScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(bool, shrunk);
+    TMessageBoxHooks hooks;
+    hooks.Monitors = [screen] {
+      return std::vector<TMonitorInfo>{{{0, 0, screen.width(), screen.height()},
+                                        {0, 0, screen.width(), screen.height() - 40}}};
+    };
+    Recorder.reset();
+    Recorder = std::make_unique<TMessageRecorder>(hooks);
+    FormMain->move(screen.width() / 2, screen.height() / 2);
+    QTRY_COMPARE(FormMain->frameGeometry().topLeft(), QPoint(screen.width() / 2, screen.height() / 2));
+    ShowCascadeWindow();
+    QWidget* window = Cascade();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    const QRect work(0, 0, screen.width(), screen.height() - 40);
+    QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    QVERIFY(window->width() >= 1180);
+    if (shrunk) {
+      QCOMPARE(frame.height(), work.height());
+    } else {
+      QCOMPARE(window->height(), 780);
+    }
+    // Centred over the main window as far as the work area lets it.
+    const QRect owner = FormMain->frameGeometry();
+    const int centredLeft = owner.center().x() - frame.width() / 2;
+    QVERIFY(std::abs(frame.left() - std::clamp(centredLeft, 0, work.width() - frame.width())) <= 1);
+    for (const char* name : {"BusyCascade", "TableStages", "ButtonCalc", "ButtonOpenDesign"}) {
+      auto* widget = Find<QWidget>(name);
+      const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+      QVERIFY2(window->rect().contains(inWindow), name);
+    }
   }
 
   // Closing the window during a design stops it; the window shows the design it had, and why the
