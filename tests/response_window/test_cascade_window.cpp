@@ -1381,12 +1381,22 @@ class TCascadeWindowTest : public TMainWindowTest {
     Click(Find<QPushButton>("ButtonCalc"));
     auto* cancel = Find<QPushButton>("ButtonCancel");
     const bool shown = QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 5000);
+    // Beside the bar and 中止 the state keeps one line.
+    auto* status = Find<QWidget>("BusyCascade")->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    const bool oneLine = QTest::qWaitFor(
+        [status] {
+          return status->width() >= status->fontMetrics().horizontalAdvance(status->text());
+        },
+        1000);
+    const int height = status->heightForWidth(status->width());
     // The design starts now and is cancelled while it runs: its result, had it ended at once,
     // would wait for the event loop, which the click does not run.
     QVERIFY(run->setProperty("held", false));
     QVERIFY(shown);
     QVERIFY(Running());
     QVERIFY(Find<QProgressBar>("Progress")->isVisible());
+    QVERIFY(oneLine);
+    QVERIFY2(height < 2 * status->fontMetrics().height(), qPrintable(QString::number(height)));
     cancel->click();
     QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
     QVERIFY(!cancel->isVisible());
