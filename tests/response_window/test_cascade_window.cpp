@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -366,6 +368,52 @@ class TCascadeWindowTest : public TMainWindowTest {
 
   // Each response: one row per stage of the engine's design in its order, the targets, the
   // rounded parts and their results as engineering text, and the whole filter's figures.
+  // The disabled cutoff list shows where fc lies for the response chosen (Linkwitz–Riley at
+  // -6.02 dB); the Chebyshev choice comes back with the Chebyshev response. Every list of the
+  // entries is wide enough for its longest item.
+  void entryListsShowTheirWholeItems() {
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Cascade()));
+    auto* response = Find<QComboBox>("ComboResponse");
+    auto* cutoff = Find<QComboBox>("ComboCutoff");
+    const auto shown = [cutoff] {
+      return cutoff->currentIndex() >= 0 ? cutoff->currentText() : cutoff->placeholderText();
+    };
+    const struct {
+      CascadeResponse Response;
+      const char* Shown;
+    } cases[] = {{CascadeResponse::Chebyshev, "-3dB"},
+                 {CascadeResponse::LinkwitzRiley, "-6dB"},
+                 {CascadeResponse::Butterworth, "-3dB"},
+                 {CascadeResponse::Bessel, "-3dB"},
+                 {CascadeResponse::Chebyshev, "-3dB"}};
+    response->setCurrentIndex(static_cast<int>(CascadeResponse::Chebyshev));
+    cutoff->setCurrentIndex(1);
+    for (const auto& c : cases) {
+      response->setCurrentIndex(static_cast<int>(c.Response));
+      QCOMPARE(shown(), QString::fromUtf8(c.Shown));
+    }
+    QCOMPARE(cutoff->currentIndex(), 1);
+
+    for (const char* name : {"ComboResponse", "ComboCutoff", "ComboER", "ComboEC"}) {
+      auto* list = Find<QComboBox>(name);
+      QStyleOptionComboBox option;
+      option.initFrom(list);
+      option.editable = list->isEditable();
+      const int room =
+          list->style()
+              ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+              .width();
+      for (int i = 0; i < list->count(); ++i) {
+        const int needed = list->fontMetrics().horizontalAdvance(list->itemText(i));
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 needs %3 px of %4")
+                                                .arg(QLatin1String(name), list->itemText(i))
+                                                .arg(needed)
+                                                .arg(room)));
+      }
+    }
+  }
+
   void stageTableShowsTheEnginesDesign_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < static_cast<int>(std::size(kDesigns)); ++i) {

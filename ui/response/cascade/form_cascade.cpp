@@ -65,7 +65,8 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   CreateStageTable();
   LayoutControls();
   ConnectHandlers();
-  resize(kClientWidth, kClientHeight);
+  // Entries made wider by the font widen the window, not squeeze the curves.
+  resize(kClientWidth + Request->minimumWidth() - kEntriesWidth, kClientHeight);
   Redraw();
   Calculate();
 }
@@ -81,7 +82,6 @@ void TFormCascade::SetupWindow() {
 void TFormCascade::CreateEntries() {
   Request = new TCascadeRequestPanel;
   Request->setObjectName(QStringLiteral("CascadeRequest"));
-  Request->setFixedWidth(kEntriesWidth);
   run_ = new TBackgroundRun(this);
   run_->setObjectName(QStringLiteral("RunCascade"));
   Busy = new TBusyRow(run_);
@@ -183,13 +183,17 @@ void TFormCascade::LayoutControls() {
   auto* leftWidget = new QWidget;
   leftWidget->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
-  leftWidget->setFixedWidth(kEntriesWidth);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(leftWidget);
   layout->addLayout(right, 1);
 }
+  // Wider than the default where the window's font needs it for the entries' longest words
+  // (measured now that the entries are in the window and have its font).
+  const int entriesWidth = std::max(kEntriesWidth, Request->minimumSizeHint().width());
+  Request->setFixedWidth(entriesWidth);
+  leftWidget->setFixedWidth(entriesWidth);
 
 void TFormCascade::ConnectHandlers() {
   connect(Request->ButtonCalc, &QPushButton::clicked, this, [this] { Calculate(); });
