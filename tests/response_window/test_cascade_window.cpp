@@ -1000,6 +1000,12 @@ class TCascadeWindowTest : public TMainWindowTest {
                            QStringLiteral("  (段 %1").arg(needed.Limiting1Percent + 1)),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("5% 以内に収まる GBW: ") + Eng(needed.Gbw5Percent, "Hz")));
+    // An even order has no first-order stage to speak of; an odd one names it.
+    QVERIFY2(!text.contains(QStringLiteral("1次")), qPrintable(text));
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+    QVERIFY(Calculate());
+    const QString odd = Find<QLabel>("LabelNeededGbw")->text();
+    QVERIFY2(odd.contains(QStringLiteral("1次の段 (段 1) は")), qPrintable(odd));
   }
 
   // The spread and yield run as the engine runs them with the entered tolerances, samples, seed
