@@ -779,6 +779,8 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(QFile::remove(chosen));
 
     suggested.clear();
+    // CSV保存 is offered only where there is a CSV to save.
+    QCOMPARE(Find<QPushButton>("ButtonSaveCsv")->isEnabled(), !csv.isEmpty());
     Click(Find<QPushButton>("ButtonSaveCsv"));
     QCOMPARE(suggested, csv);
     if (csv.isEmpty()) {

@@ -94,6 +94,7 @@ void TFormCascade::CreatePages() {
   auto addPage = [this](TResponsePage* page, const QString& title) {
     pages_.push_back(page);
     Tabs->addTab(page, title);
+    connect(page, &TResponsePage::ContentChanged, this, [this] { UpdateSaveCsv(); });
   };
   const TCurvePageLook look = CascadeCurveLook();
   addPage(new TFrequencyPage(look), QStringLiteral("ゲイン・位相"));
@@ -188,12 +189,12 @@ void TFormCascade::LayoutControls() {
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(leftWidget);
   layout->addLayout(right, 1);
-}
   // Wider than the default where the window's font needs it for the entries' longest words
   // (measured now that the entries are in the window and have its font).
   const int entriesWidth = std::max(kEntriesWidth, Request->minimumSizeHint().width());
   Request->setFixedWidth(entriesWidth);
   leftWidget->setFixedWidth(entriesWidth);
+}
 
 void TFormCascade::ConnectHandlers() {
   connect(Request->ButtonCalc, &QPushButton::clicked, this, [this] { Calculate(); });
@@ -203,6 +204,7 @@ void TFormCascade::ConnectHandlers() {
   });
   connect(TableStages, &QTableWidget::itemSelectionChanged, this, [this] { ShowSearch(); });
   connect(CheckStages, &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateSaveCsv(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
     for (TResponsePage* page : pages_) page->ResetZoom();
   });
@@ -264,7 +266,7 @@ void TFormCascade::Show(const TCascadeOutcome& outcome) {
 }
 
 void TFormCascade::Redraw() {
-  for (QPushButton* button : {ButtonReset, ButtonCopy, ButtonPrint, ButtonSaveCsv, ButtonSavePng,
+  for (QPushButton* button : {ButtonReset, ButtonCopy, ButtonPrint, ButtonSavePng,
                               ButtonSaveNetlist, ButtonSaveDesign}) {
     button->setEnabled(result_.has_value());
   }
@@ -273,6 +275,7 @@ void TFormCascade::Redraw() {
     TableFigures->ShowNothing();
     TableStages->ShowNothing();
     for (TResponsePage* page : pages_) page->ShowNothing();
+    UpdateSaveCsv();
     return;
   }
   const TCascadeResult& r = *result_;
@@ -295,6 +298,7 @@ void TFormCascade::Redraw() {
   TableStages->ShowDesign(r.Design);
   const TCurveSet curves = CascadeCurveSet(r, CheckStages->isChecked());
   for (TResponsePage* page : pages_) page->ShowCurves(curves);
+  UpdateSaveCsv();
 }
 
 void TFormCascade::ShowAids() {
@@ -307,8 +311,11 @@ void TFormCascade::ShowAids() {
   if (first != stages.end()) {
     TableStages->selectRow(static_cast<int>(first - stages.begin()));
   } else {
-    Search->ShowNothing();
+    TableStages->clearSelection();
   }
+  // The row chosen may be the one chosen before, which tells no change of selection: the search
+  // is asked for the new design's stage here in any case.
+  ShowSearch();
 }
 
 const CascadeStage* TFormCascade::ChosenStage() const {
@@ -318,15 +325,12 @@ const CascadeStage* TFormCascade::ChosenStage() const {
   }
   const CascadeStage& stage = result_->Design.Stages[static_cast<std::size_t>(row)];
   return stage.Order == 2 ? &stage : nullptr;
-  // The row chosen may be the one chosen before, which tells no change of selection: the search
-  // is asked for the new design's stage here in any case.
-  ShowSearch();
 }
 
 void TFormCascade::ShowSearch() {
   const CascadeStage* stage = ChosenStage();
   if (stage == nullptr) {
-    TableStages->clearSelection();
+    Search->ShowNothing();
     return;
   }
   const CascadeRequest& request = result_->Settings.Design;
@@ -375,6 +379,8 @@ bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StagePa
   Redraw();
   for (TResponsePage* page : pages_) page->ShowCascade(*result_);
   TableStages->selectRow(row);
+  // The same stage's search: its sets stay, its grey row shows the parts put in.
+  ShowSearch();
   emit ResultChanged();
   return true;
 }
@@ -383,9 +389,12 @@ TResponsePage* TFormCascade::CurrentPage() const {
   return qobject_cast<TResponsePage*>(Tabs->currentWidget());
 }
 
+void TFormCascade::UpdateSaveCsv() {
+  const TResponsePage* page = CurrentPage();
+  ButtonSaveCsv->setEnabled(result_.has_value() && page != nullptr && page->HasCsv());
+}
+
 void TFormCascade::SaveCsv() {
-  // The same stage's search: its sets stay, its grey row shows the parts put in.
-  ShowSearch();
   if (TResponsePage* page = CurrentPage()) {
     SavePageCsv(this, services_, *page, QStringLiteral("曲線を CSV で保存"));
   }

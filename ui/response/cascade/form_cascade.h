@@ -97,6 +97,8 @@ class TFormCascade : public QWidget {
   // when the set was searched for another stage than the one chosen now.
   bool ApplyToStage(const PartSearchRequest& searched, const StageParts& parts);
   TResponsePage* CurrentPage() const;
+  // CSV保存 is for a page that has a result to save as CSV (not the spread's or the GBW's).
+  void UpdateSaveCsv();
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
