@@ -126,6 +126,8 @@ TResponseChart::TResponseChart(const QString& xTitle, const QString& yTitle, XSc
   for (QScatterSeries* marks : {requestMarks_, resultMarks_}) {
     for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
   }
+  // No band, and no legend entry for it, until one is set (only the gain chart has one).
+  SetBand({}, {});
 
   connect(axisX_, &QValueAxis::rangeChanged, this, [this] {
     if (relabelling_) return;
@@ -187,11 +189,11 @@ void TResponseChart::LabelMarks(const QString& request, const QString& result,
   requestMarks_->setName(request);
   resultMarks_->setName(result);
   // A chart whose legend names only its marks never shows a band either.
-  for (QAbstractSeries* series :
-       {static_cast<QAbstractSeries*>(result_), static_cast<QAbstractSeries*>(band_)}) {
-    for (QLegendMarker* marker : chart_->legend()->markers(series)) {
-      marker->setVisible(curvesInLegend);
-    }
+  for (QLegendMarker* marker : chart_->legend()->markers(result_)) {
+    marker->setVisible(curvesInLegend);
+  }
+  for (QLegendMarker* marker : chart_->legend()->markers(band_)) {
+    marker->setVisible(curvesInLegend && band_->isVisible());
   }
   SetMarks({}, {});
 }
