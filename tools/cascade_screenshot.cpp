@@ -15,19 +15,19 @@
 //   cascade_screenshot screen FILE.png   the whole screen with the main window and this one
 // Each prints where the window lies on its screen.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThreadPool>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "ui/main/form_main.h"
@@ -46,9 +46,10 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
-    std::fprintf(stderr,
-                 "usage: cascade_screenshot "
-                 "gain|stages|step|delay|chebyshev|spread|gbw|search|closed|lr|busy|screen FILE.png\n");
+    std::fprintf(
+        stderr,
+        "usage: cascade_screenshot "
+        "gain|stages|step|delay|chebyshev|spread|gbw|search|closed|lr|busy|screen FILE.png\n");
     return 2;
   }
   const QString mode = args[1];

@@ -1327,8 +1327,8 @@ class TCascadeWindowTest : public TMainWindowTest {
     stopping.start();
     cancel->click();
     QCOMPARE(status->text(), QStringLiteral("中止しました"));
-    QVERIFY(QTest::qWaitFor([run] { return !run->property("working").toBool(); },
-                            kStoppedRunBoundMs));
+    QVERIFY(
+        QTest::qWaitFor([run] { return !run->property("working").toBool(); }, kStoppedRunBoundMs));
     qInfo("the spread's calculation returned %lld ms after 中止", stopping.elapsed());
 
     // Again, and 計算 before the stopped calculation has been seen to return.
@@ -1337,8 +1337,8 @@ class TCascadeWindowTest : public TMainWindowTest {
     Type("EditSamples", QStringLiteral("20"));
     calculate->click();
     QVERIFY(run->property("working").toBool());
-    QVERIFY(QTest::qWaitFor([status] { return status->text().contains(QStringLiteral("回の試行")); },
-                            20000));
+    QVERIFY(QTest::qWaitFor(
+        [status] { return status->text().contains(QStringLiteral("回の試行")); }, 20000));
     QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
     QTest::qWait(50);
     QCOMPARE(status->text(), QStringLiteral("20 回の試行"));
@@ -1362,13 +1362,14 @@ class TCascadeWindowTest : public TMainWindowTest {
     QFETCH(bool, shrunk);
     TMessageBoxHooks hooks;
     hooks.Monitors = [screen] {
-      return std::vector<TMonitorInfo>{{{0, 0, screen.width(), screen.height()},
-                                        {0, 0, screen.width(), screen.height() - 40}}};
+      return std::vector<TMonitorInfo>{
+          {{0, 0, screen.width(), screen.height()}, {0, 0, screen.width(), screen.height() - 40}}};
     };
     Recorder.reset();
     Recorder = std::make_unique<TMessageRecorder>(hooks);
     FormMain->move(screen.width() / 2, screen.height() / 2);
-    QTRY_COMPARE(FormMain->frameGeometry().topLeft(), QPoint(screen.width() / 2, screen.height() / 2));
+    QTRY_COMPARE(FormMain->frameGeometry().topLeft(),
+                 QPoint(screen.width() / 2, screen.height() / 2));
     ShowCascadeWindow();
     QWidget* window = Cascade();
     QVERIFY(QTest::qWaitForWindowExposed(window));

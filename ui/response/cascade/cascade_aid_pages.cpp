@@ -203,19 +203,20 @@ void TCascadeGbwPage::ShowCascade(const TCascadeResult& result) {
   stem_ = CascadeFileStem(result);
   const CascadeNeededGbw needed = CalcCascadeNeededGbw(
       result.Settings.Design.Kind, result.Design.Stages, result.Settings.Design.FcHz);
-  QString text = QStringLiteral("全段に同じオペアンプを使うとき、各段の fo と Q が\n") +
-                 GbwLine(QStringLiteral("1% 以内に収まる GBW: "), needed.Gbw1Percent,
-                         needed.Limiting1Percent) +
-                 QStringLiteral("\n") +
-                 GbwLine(QStringLiteral("5% 以内に収まる GBW: "), needed.Gbw5Percent,
-                         needed.Limiting5Percent);
+  QString text =
+      QStringLiteral("全段に同じオペアンプを使うとき、各段の fo と Q が\n") +
+      GbwLine(QStringLiteral("1% 以内に収まる GBW: "), needed.Gbw1Percent,
+              needed.Limiting1Percent) +
+      QStringLiteral("\n") +
+      GbwLine(QStringLiteral("5% 以内に収まる GBW: "), needed.Gbw5Percent, needed.Limiting5Percent);
   // Only an odd order has a first-order stage to leave out.
   const std::vector<CascadeStage>& stages = result.Design.Stages;
   const auto first = std::find_if(stages.begin(), stages.end(),
                                   [](const CascadeStage& stage) { return stage.Order == 1; });
   if (first != stages.end()) {
-    text += QStringLiteral("\n\n(1次の段 (段 %1) は RC がオペアンプの前にあるため GBW を求めません)")
-                .arg(first - stages.begin() + 1);
+    text +=
+        QStringLiteral("\n\n(1次の段 (段 %1) は RC がオペアンプの前にあるため GBW を求めません)")
+            .arg(first - stages.begin() + 1);
   }
   LabelNeeded->setText(text);
 }

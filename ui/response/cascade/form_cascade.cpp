@@ -104,11 +104,10 @@ void TFormCascade::CreatePages() {
   addPage(Spread, QStringLiteral("ばらつき・歩留まり"));
   Gbw = new TCascadeGbwPage;
   addPage(Gbw, QStringLiteral("必要 GBW"));
-  Search = new TPartSearchPage(
-      [this](const PartSearchRequest& searched, const StageParts& parts) {
-        return ApplyToStage(searched, parts);
-      },
-      TPartSearchPage::TPartsHome::CascadeStage);
+  Search =
+      new TPartSearchPage([this](const PartSearchRequest& searched,
+                                 const StageParts& parts) { return ApplyToStage(searched, parts); },
+                          TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
   addPage(Search, QStringLiteral("部品探索 (選んだ段)"));
 }
@@ -266,8 +265,8 @@ void TFormCascade::Show(const TCascadeOutcome& outcome) {
 }
 
 void TFormCascade::Redraw() {
-  for (QPushButton* button : {ButtonReset, ButtonCopy, ButtonPrint, ButtonSavePng,
-                              ButtonSaveNetlist, ButtonSaveDesign}) {
+  for (QPushButton* button :
+       {ButtonReset, ButtonCopy, ButtonPrint, ButtonSavePng, ButtonSaveNetlist, ButtonSaveDesign}) {
     button->setEnabled(result_.has_value());
   }
   if (!result_) {
@@ -356,8 +355,8 @@ bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StagePa
   // Only a set searched for the chosen stage as it stands now: not one of the stage of an
   // earlier design, of a file opened since or of another stage.
   const PartSearchRequest current =
-      PartSearchFor(request.Kind, chosen->Form, chosen->Target, request.ESeriesR,
-                    request.ESeriesC, request.ReferenceZ);
+      PartSearchFor(request.Kind, chosen->Form, chosen->Target, request.ESeriesR, request.ESeriesC,
+                    request.ReferenceZ);
   if (!SearchesTheSameStage(searched, current)) return false;
   const FilterKind kind = request.Kind;
   const AnalysisOutcome analysed = AnalyseStage(kind, chosen->Form, parts);
