@@ -12,17 +12,24 @@
 //   cascade_screenshot gbw FILE.png      its needed GBW
 //   cascade_screenshot search FILE.png   the part search of its second stage
 //   cascade_screenshot closed FILE.png   opened again after closing during a design and a spread
+//   cascade_screenshot lr FILE.png       the entries of a 4th-order Linkwitz–Riley low-pass
+//   cascade_screenshot busy FILE.png     a long design under way: the busy bar and 中止
+//   cascade_screenshot screen FILE.png   the whole screen with the main window and this one
+// Each prints where the window lies on its screen.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "ui/main/form_main.h"
@@ -43,7 +50,8 @@ int main(int argc, char* argv[]) {
   if (args.size() != 3) {
     std::fprintf(stderr,
                  "usage: cascade_screenshot "
-                 "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed FILE.png\n");
+                 "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed|lr|busy|screen "
+                 "FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -63,6 +71,9 @@ int main(int argc, char* argv[]) {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(2);
     Find<QSpinBox>("SpinOrder")->setValue(10);
     Find<QLineEdit>("EditRipple")->setText(QStringLiteral("3"));
+  } else if (mode == QLatin1String("lr")) {
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(3);
+    Find<QSpinBox>("SpinOrder")->setValue(4);
   } else {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(1);
     Find<QSpinBox>("SpinOrder")->setValue(5);
@@ -99,8 +110,24 @@ int main(int argc, char* argv[]) {
     tabs->setCurrentIndex(5);
     QTest::qWait(3000);
   }
-  QTest::qWait(200);
-  const bool saved = CascadeWindowWidget()->grab().save(args[2]);
+  QObject* run = CascadeWindowWidget()->findChild<QObject*>(QStringLiteral("RunCascade"));
+  if (mode == QLatin1String("busy")) {
+    // The design waits until the picture is taken.
+    run->setProperty("held", true);
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    Find<QPushButton>("ButtonCalc")->click();
+  }
+  QTest::qWait(mode == QLatin1String("busy") ? 400 : 200);
+  QWidget* window = CascadeWindowWidget();
+  const QRect frame = window->frameGeometry();
+  const QRect work = window->screen()->availableGeometry();
+  std::printf("cascade window %d,%d %dx%d (frame); work area %d,%d %dx%d\n", frame.x(), frame.y(),
+              frame.width(), frame.height(), work.x(), work.y(), work.width(), work.height());
+  const bool saved = mode == QLatin1String("screen")
+                         ? QGuiApplication::primaryScreen()->grabWindow(0).save(args[2])
+                         : window->grab().save(args[2]);
+  run->setProperty("held", false);
+  QThreadPool::globalInstance()->waitForDone();
   delete FormMain;
   return saved ? 0 : 1;
 }

@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
 
   QTimer::singleShot(400, &app, [&] {
     TFormMain& f = *FormMain;
-    // Room on the right for the response window.
+    // The response window opens over it, on the screen.
     f.move(0, f.y());
     if (mode == QLatin1String("hpf")) {
       f.RadioButtonHPF->click();

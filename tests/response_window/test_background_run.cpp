@@ -95,6 +95,35 @@ class TBackgroundRunTest : public QObject {
     QTRY_COMPARE(results, std::vector<int>{4});
   }
 
+  // A start held back (the window tests' hook) is running and busy in time, yet on no thread
+  // until released; one cancelled meanwhile never begins.
+  void heldStartGoesOnRelease() {
+    auto log = std::make_shared<TWorkLog>();
+    log->Release = true;
+    TBackgroundRun run;
+    std::vector<int> results;
+    const auto done = [&results](const int& result) { results.push_back(result); };
+    bool busy = false;
+    connect(&run, &TBackgroundRun::BusyChanged, this, [&busy](bool now) { busy = now; });
+    run.SetHeld(true);
+    run.Start<int>(Work(log, 1), done);
+    QTRY_VERIFY(busy);
+    QVERIFY(run.Running());
+    QCOMPARE(log->Begun.load(), 0);
+    run.Cancel();
+    run.SetHeld(false);
+    QTest::qWait(50);
+    QCOMPARE(log->Begun.load(), 0);
+
+    run.SetHeld(true);
+    run.Start<int>(Work(log, 2), done);
+    QTest::qWait(50);
+    QCOMPARE(log->Begun.load(), 0);
+    run.SetHeld(false);
+    QTRY_COMPARE(results, std::vector<int>{2});
+    QCOMPARE(run.MostAtOnce(), 1);
+  }
+
   // A run destroyed (its window closed for good) tells its calculation to stop; the calculation
   // returns to nobody.
   void destroyingTheRunStopsTheCalculation() {

@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -32,7 +34,10 @@
 #include <QThreadPool>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/aids/part_search.h"
@@ -390,6 +395,52 @@ class TCascadeWindowTest : public TMainWindowTest {
 
   // Each response: one row per stage of the engine's design in its order, the targets, the
   // rounded parts and their results as engineering text, and the whole filter's figures.
+  // The disabled cutoff list shows where fc lies for the response chosen (Linkwitz–Riley at
+  // -6.02 dB); the Chebyshev choice comes back with the Chebyshev response. Every list of the
+  // entries is wide enough for its longest item.
+  void entryListsShowTheirWholeItems() {
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Cascade()));
+    auto* response = Find<QComboBox>("ComboResponse");
+    auto* cutoff = Find<QComboBox>("ComboCutoff");
+    const auto shown = [cutoff] {
+      return cutoff->currentIndex() >= 0 ? cutoff->currentText() : cutoff->placeholderText();
+    };
+    const struct {
+      CascadeResponse Response;
+      const char* Shown;
+    } cases[] = {{CascadeResponse::Chebyshev, "-3dB"},
+                 {CascadeResponse::LinkwitzRiley, "-6dB"},
+                 {CascadeResponse::Butterworth, "-3dB"},
+                 {CascadeResponse::Bessel, "-3dB"},
+                 {CascadeResponse::Chebyshev, "-3dB"}};
+    response->setCurrentIndex(static_cast<int>(CascadeResponse::Chebyshev));
+    cutoff->setCurrentIndex(1);
+    for (const auto& c : cases) {
+      response->setCurrentIndex(static_cast<int>(c.Response));
+      QCOMPARE(shown(), QString::fromUtf8(c.Shown));
+    }
+    QCOMPARE(cutoff->currentIndex(), 1);
+
+    for (const char* name : {"ComboResponse", "ComboCutoff", "ComboER", "ComboEC"}) {
+      auto* list = Find<QComboBox>(name);
+      QStyleOptionComboBox option;
+      option.initFrom(list);
+      option.editable = list->isEditable();
+      const int room =
+          list->style()
+              ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+              .width();
+      for (int i = 0; i < list->count(); ++i) {
+        const int needed = list->fontMetrics().horizontalAdvance(list->itemText(i));
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 needs %3 px of %4")
+                                                .arg(QLatin1String(name), list->itemText(i))
+                                                .arg(needed)
+                                                .arg(room)));
+      }
+    }
+  }
+
   void stageTableShowsTheEnginesDesign_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < static_cast<int>(std::size(kDesigns)); ++i) {
@@ -806,6 +857,8 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(QFile::remove(chosen));
 
     suggested.clear();
+    // CSV保存 is offered only where there is a CSV to save.
+    QCOMPARE(Find<QPushButton>("ButtonSaveCsv")->isEnabled(), !csv.isEmpty());
     Click(Find<QPushButton>("ButtonSaveCsv"));
     QCOMPARE(suggested, csv);
     if (csv.isEmpty()) {
@@ -1027,6 +1080,12 @@ class TCascadeWindowTest : public TMainWindowTest {
                            QStringLiteral("  (段 %1").arg(needed.Limiting1Percent + 1)),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("5% 以内に収まる GBW: ") + Eng(needed.Gbw5Percent, "Hz")));
+    // An even order has no first-order stage to speak of; an odd one names it.
+    QVERIFY2(!text.contains(QStringLiteral("1次")), qPrintable(text));
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+    QVERIFY(Calculate());
+    const QString odd = Find<QLabel>("LabelNeededGbw")->text();
+    QVERIFY2(odd.contains(QStringLiteral("1次の段 (段 1) は")), qPrintable(odd));
   }
 
   // The spread and yield run as the engine runs them with the entered tolerances, samples, seed
@@ -1179,6 +1238,85 @@ class TCascadeWindowTest : public TMainWindowTest {
 #endif
   }
 
+  // The part search follows the chosen stage as it now stands: after another design, a file
+  // opened or another stage chosen, nothing of the stage before is left to apply; the search
+  // runs for the stage now chosen, and "適用" puts a set meeting its target into it.
+  void partSearchFollowsTheChosenStage_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fc from 1k to 2k") << "fc";
+    QTest::newRow("a design of another order") << "order";
+    QTest::newRow("a file opened") << "file";
+    QTest::newRow("another stage chosen") << "stage";
+  }
+  void partSearchFollowsTheChosenStage() {
+    QFETCH(QString, change);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Find<QSpinBox>("SpinOrder")->setValue(4);
+    Type("EditFc", QStringLiteral("1k"));
+    QVERIFY(Calculate());
+    auto* page = Cascade()->findChild<QWidget*>(QStringLiteral("PageSearch"));
+    Find<QTabWidget>("Tabs")->setCurrentWidget(page);
+    auto* sets = page->findChild<QTableWidget*>(QStringLiteral("TableSets"));
+    auto* request = page->findChild<QLabel*>(QStringLiteral("LabelRequest"));
+    auto* apply = page->findChild<QPushButton*>(QStringLiteral("ButtonApply"));
+    auto* stages = Find<QTableWidget>("TableStages");
+    const auto searched = [sets] {
+      return QTest::qWaitFor([sets] { return sets->rowCount() > 2; }, 30000);
+    };
+    QVERIFY(searched());
+    QCOMPARE(stages->currentRow(), 0);
+    const QString before = request->text();
+    QVERIFY2(before.contains(QStringLiteral("fo ") + StageCell(0, ColumnTargetFo)),
+             qPrintable(before));
+    sets->selectRow(1);
+    QVERIFY(apply->isEnabled());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (change == QStringLiteral("fc")) {
+      Type("EditFc", QStringLiteral("2k"));
+      QVERIFY(Calculate());
+    } else if (change == QStringLiteral("order")) {
+      Find<QSpinBox>("SpinOrder")->setValue(6);
+      QVERIFY(Calculate());
+    } else if (change == QStringLiteral("file")) {
+      CascadeSettings settings;
+      settings.Design.Prototype.Order = 4;
+      settings.Design.FcHz = 2e3;
+      const QString name = dir.filePath(QStringLiteral("2k.json"));
+      QVERIFY(WriteFile(name, DesignFile(settings)));
+      SetOpenFileNameHook([&](const QString&) { return name; });
+      Click(Find<QPushButton>("ButtonOpenDesign"));
+      QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+      QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    } else {
+      stages->selectRow(1);
+    }
+    // The sets of the stage before are gone with the choice of one of them.
+    QVERIFY(!apply->isEnabled());
+    const int row = stages->currentRow();
+    QCOMPARE(row, change == QStringLiteral("stage") ? 1 : 0);
+    QVERIFY2(request->text() != before, qPrintable(request->text()));
+    QVERIFY2(request->text().contains(QStringLiteral("fo ") + StageCell(row, ColumnTargetFo)),
+             qPrintable(request->text()));
+    QVERIFY(searched());
+    sets->selectRow(1);
+    Click(apply);
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text(),
+             QStringLiteral("1 番の組を選んだ段に適用しました"));
+    // The best set of the stage's own search: close to its target, not a set of the stage
+    // before (half or twice the fo, or another Q).
+    for (const int column : {ColumnFoError, ColumnQError}) {
+      QString error = StageCell(row, column);
+      error.remove(QLatin1Char('%'));
+      bool number = false;
+      const double percent = error.toDouble(&number);
+      QVERIFY2(number && std::fabs(percent) < 3, qPrintable(StageCell(row, column)));
+    }
+  }
+
   // A spread of a million samples of ten stages runs for seconds. 中止, closing the window and
   // destroying it each stop its calculation, not only its result: the thread pool is empty again
   // within a bound that a calculation left running would miss.
@@ -1231,6 +1369,112 @@ class TCascadeWindowTest : public TMainWindowTest {
                             20000));
   }
 
+  // 中止 stops the spread's calculation at once, and 計算 again, right after 中止 or during a
+  // run, waits for the calculation before it to return: the page never has two on the thread
+  // pool, and it shows the newest run's result only.
+  void spreadRunsOneCalculationAtATime_data() {
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::newRow("計算 right after 中止") << true;
+    QTest::newRow("計算 during a run") << false;
+  }
+  void spreadRunsOneCalculationAtATime() {
+    QFETCH(bool, cancelFirst);
+    ShowCascadeWindow();
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    Find<QSpinBox>("SpinOrder")->setValue(10);
+    QVERIFY(Calculate());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    // Room on the pool for a second calculation, were the page to start one.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
+    Find<QTabWidget>("Tabs")->setCurrentIndex(3);
+    auto* run = Find<QObject>("RunSpread");
+    auto* busy = Find<QWidget>("BusySpread");
+    auto* cancel = busy->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
+    auto* status = busy->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    auto* calculate = Find<QPushButton>("ButtonRunSpread");
+    const auto startLong = [&] {
+      Type("EditSamples", QStringLiteral("1000000"));
+      Click(calculate);
+      return QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 20000);
+    };
+
+    // A calculation stopped returns within a few samples' time.
+    QVERIFY(startLong());
+    QElapsedTimer stopping;
+    stopping.start();
+    cancel->click();
+    QCOMPARE(status->text(), QStringLiteral("中止しました"));
+    QVERIFY(
+        QTest::qWaitFor([run] { return !run->property("working").toBool(); }, kStoppedRunBoundMs));
+    qInfo("the spread's calculation returned %lld ms after 中止", stopping.elapsed());
+
+    // Again, and 計算 before the stopped calculation has been seen to return.
+    QVERIFY(startLong());
+    if (cancelFirst) cancel->click();
+    Type("EditSamples", QStringLiteral("20"));
+    calculate->click();
+    QVERIFY(run->property("working").toBool());
+    QVERIFY(QTest::qWaitFor(
+        [status] { return status->text().contains(QStringLiteral("回の試行")); }, 20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    QTest::qWait(50);
+    QCOMPARE(status->text(), QStringLiteral("20 回の試行"));
+    QVERIFY2(Find<QLabel>("LabelSpreadFigures")->text().contains(QStringLiteral("/ 20)")),
+             qPrintable(Find<QLabel>("LabelSpreadFigures")->text()));
+    QCOMPARE(run->property("mostAtOnce").toInt(), 1);
+    QVERIFY(!cancel->isVisible());
+  }
+
+  // On a screen smaller than the window it opens wholly on the screen's work area, frame and all,
+  // shrunk to it, with the busy row and the stage table inside; on a large one at its own size.
+  void opensWhollyOnItsScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("shrunk");  // else at its own height, 780 inside the frame
+    QTest::newRow("1366 x 768, task bar 40") << QSize(1366, 768) << true;
+    QTest::newRow("1600 x 1000, task bar 40") << QSize(1600, 1000) << false;
+    QTest::newRow("2560 x 1440, task bar 40") << QSize(2560, 1440) << false;
+  }
+  void opensWhollyOnItsScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(bool, shrunk);
+    TMessageBoxHooks hooks;
+    hooks.Monitors = [screen] {
+      return std::vector<TMonitorInfo>{
+          {{0, 0, screen.width(), screen.height()}, {0, 0, screen.width(), screen.height() - 40}}};
+    };
+    Recorder.reset();
+    Recorder = std::make_unique<TMessageRecorder>(hooks);
+    FormMain->move(screen.width() / 2, screen.height() / 2);
+    QTRY_COMPARE(FormMain->frameGeometry().topLeft(),
+                 QPoint(screen.width() / 2, screen.height() / 2));
+    ShowCascadeWindow();
+    QWidget* window = Cascade();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    const QRect work(0, 0, screen.width(), screen.height() - 40);
+    QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    QVERIFY(window->width() >= 1180);
+    if (shrunk) {
+      QCOMPARE(frame.height(), work.height());
+    } else {
+      QCOMPARE(window->height(), 780);
+    }
+    // Centred over the main window as far as the work area lets it.
+    const QRect owner = FormMain->frameGeometry();
+    const int centredLeft = owner.center().x() - frame.width() / 2;
+    QVERIFY(std::abs(frame.left() - std::clamp(centredLeft, 0, work.width() - frame.width())) <= 1);
+    for (const char* name : {"BusyCascade", "TableStages", "ButtonCalc", "ButtonOpenDesign"}) {
+      auto* widget = Find<QWidget>(name);
+      const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+      QVERIFY2(window->rect().contains(inWindow), name);
+    }
+  }
+
   // Closing the window during a design stops it; the window shows the design it had, and why the
   // new one is missing.
   void closingStopsTheDesign() {
@@ -1264,16 +1508,36 @@ class TCascadeWindowTest : public TMainWindowTest {
     Find<QComboBox>("ComboER")->setCurrentText(QStringLiteral("192"));
     Find<QComboBox>("ComboEC")->setCurrentText(QStringLiteral("192"));
     Find<QCheckBox>("CheckBest")->setChecked(true);
+    // However fast the machine, the design cannot end before its busy bar is due: the window's
+    // run holds it back until the bar shows.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    auto* run = Find<QObject>("RunCascade");
+    QVERIFY(run->setProperty("held", true));
     Click(Find<QPushButton>("ButtonCalc"));
     auto* cancel = Find<QPushButton>("ButtonCancel");
-    if (!QTest::qWaitFor([cancel] { return cancel->isVisible() || !Running(); }, 20000)) {
-      QFAIL("the run neither ended nor showed its busy bar");
-    }
-    if (!Running()) QSKIP("the design ended before the busy bar was due on this machine");
+    const bool shown = QTest::qWaitFor([cancel] { return cancel->isVisible(); }, 5000);
+    // Beside the bar and 中止 the state keeps one line.
+    auto* status = Find<QWidget>("BusyCascade")->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+    const bool oneLine = QTest::qWaitFor(
+        [status] {
+          return status->width() >= status->fontMetrics().horizontalAdvance(status->text());
+        },
+        1000);
+    const int height = status->heightForWidth(status->width());
+    // The design starts now and is cancelled while it runs: its result, had it ended at once,
+    // would wait for the event loop, which the click does not run.
+    QVERIFY(run->setProperty("held", false));
+    QVERIFY(shown);
+    QVERIFY(Running());
     QVERIFY(Find<QProgressBar>("Progress")->isVisible());
-    Click(cancel);
+    QVERIFY(oneLine);
+    QVERIFY2(height < 2 * status->fontMetrics().height(), qPrintable(QString::number(height)));
+    cancel->click();
     QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
     QVERIFY(!cancel->isVisible());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kStoppedRunBoundMs));
+    QTest::qWait(50);
+    QCOMPARE(Find<QLabel>("LabelStatus")->text(), QStringLiteral("中止しました"));
     QCOMPARE(Find<QTableWidget>("TableStages")->rowCount(), rowsBefore);
     QCOMPARE(StageCell(0, ColumnR1), firstPartBefore);
   }

@@ -825,6 +825,13 @@ class TestResponseAids : public TMainWindowTest {
   // the H error included, also beside the scroll bar of a long list; a part far beyond the
   // prefixes is written with a power of ten.
   void theSetsFitAndHugeValuesStayShort() {
+    // A screen with room for the window's default size (it opens shrunk to a smaller one).
+    TMessageBoxHooks hooks;
+    hooks.Monitors = [] {
+      return std::vector<TMonitorInfo>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+    };
+    Recorder.reset();
+    Recorder = std::make_unique<TMessageRecorder>(hooks);
     OpenResponseWindow();
     Find<QTabWidget>("Tabs")->setCurrentWidget(Find<QWidget>("PageSearch"));
     // Wide texts: fo in the hundreds of kilohertz, errors of whole percents in the gain form.

@@ -291,6 +291,16 @@ class TestResponseWindow : public TMainWindowTest {
              qPrintable(QString::number(farPassBand.y())));
     QVERIFY(!ResultCurve("ChartStep")->points().isEmpty());
     QVERIFY(!ResultCurve("ChartGroupDelay")->points().isEmpty());
+
+    // Each legend names only what its chart shows: no spread band before a spread is run.
+    for (const char* chart : {"ChartGain", "ChartPhase", "ChartStep", "ChartGroupDelay"}) {
+      for (QLegendMarker* marker : Find<QChartView>(chart)->chart()->legend()->markers()) {
+        if (!marker->isVisible()) continue;
+        const QString what = QString::fromUtf8(chart) + QStringLiteral(": ") + marker->label();
+        QVERIFY2(marker->series()->isVisible(), qPrintable(what));
+        QVERIFY2(marker->label() != QStringLiteral("ばらつき"), qPrintable(what));
+      }
+    }
   }
 
   // An analysis draws the parts alone: there is no request to compare with.

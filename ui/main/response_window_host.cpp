@@ -18,6 +18,7 @@
 #include "engine/stage/stage_transfer.h"
 #include "ui/common/handler_guard.h"
 #include "ui/common/message_box.h"
+#include "ui/common/window_placement.h"
 #include "ui/main/command_events.h"
 #include "ui/main/commands.h"
 #include "ui/main/form_main.h"
@@ -88,21 +89,6 @@ QString ChooseOpenFileName(QWidget* window, const QString& caption, const QStrin
                            const QString& filter) {
   if (Host().OpenFileNameHook) return Host().OpenFileNameHook(suggestedName);
   return QFileDialog::getOpenFileName(window, caption, suggestedName, filter);
-}
-
-// Beside the main window's frame on the right (on the left when there is no room), top edges
-// level, pulled into the work area.
-void PlaceBesideOwner(QWidget* window, const QWidget* owner) {
-  const QRect frame = owner->frameGeometry();
-  const QSize decoration = frame.size() - owner->size();
-  const QSize outer = window->size() + decoration;
-  const TScreenRect work = GetMonitorWorkArea(owner);
-  int left = frame.right() + 1;
-  if (left + outer.width() > work.Right) left = frame.left() - outer.width();
-  if (left + outer.width() > work.Right) left = work.Right - outer.width();
-  int top = frame.top();
-  if (top + outer.height() > work.Bottom) top = work.Bottom - outer.height();
-  window->move(std::max(left, work.Left), std::max(top, work.Top));
 }
 
 // Writes a set chosen in the response window into the component fields and analyses it there.
@@ -179,11 +165,12 @@ bool EnsureModule(const QString& windowName) {
   return false;
 }
 
-// Shows a window of the module without blocking, placed beside the main window the first time.
+// Shows a window of the module without blocking, placed over the main window and wholly on its
+// screen the first time.
 void ShowInFront(QWidget* window, bool& placed) {
   if (!placed) {
     placed = true;
-    PlaceBesideOwner(window, window->parentWidget());
+    PlaceOverOwner(window, window->parentWidget());
   }
   window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();

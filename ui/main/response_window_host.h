@@ -9,8 +9,9 @@
 class QWidget;
 
 // The main window's side of the response window: loads the window's module and creates the
-// window on first use, places it beside the main window on its first showing, and hands it the
-// stage after every command of the main window.
+// window on first use, places it over the main window and wholly on its screen on its first
+// showing (shrunk to the screen's work area when larger), and hands it the stage after every
+// command of the main window. The cascade window is placed in the same way.
 
 // Shows the response window without blocking, or brings it to the front when it is visible.
 void ShowResponseWindow();

@@ -33,7 +33,7 @@ void TBackgroundRun::End() {
 }
 
 void TBackgroundRun::Launch(std::function<void()> launch) {
-  if (working_) {
+  if (working_ || held_) {
     next_ = std::move(launch);
     return;
   }
@@ -43,11 +43,21 @@ void TBackgroundRun::Launch(std::function<void()> launch) {
 
 void TBackgroundRun::Returned() {
   working_ = false;
-  if (!next_) return;
+  if (!next_ || held_) return;
   std::function<void()> launch = std::move(next_);
   next_ = nullptr;
   working_ = true;
   launch();
+}
+
+void TBackgroundRun::SetHeld(bool held) {
+  held_ = held;
+  if (!held_ && !working_ && next_) {
+    std::function<void()> launch = std::move(next_);
+    next_ = nullptr;
+    working_ = true;
+    launch();
+  }
 }
 
 void TBackgroundRun::Cancel() {

@@ -18,6 +18,11 @@
 // still on its way out asks that one to stop and begins only when it has returned.
 class TBackgroundRun : public QObject {
   Q_OBJECT
+  // For the window tests, which reach the run by its object name.
+  Q_PROPERTY(bool working READ Working)
+  Q_PROPERTY(int mostAtOnce READ MostAtOnce)
+  Q_PROPERTY(bool held READ Held WRITE SetHeld)
+
  public:
   static constexpr int kBusyDelayMs = 100;
 
@@ -31,7 +36,9 @@ class TBackgroundRun : public QObject {
              std::function<void(const Result&)> done) {
     const std::uint64_t generation = Begin();
     std::shared_ptr<std::atomic<bool>> stop = stop_;
-    Launch([this, generation, stop, work = std::move(work), done = std::move(done)]() mutable {
+    std::shared_ptr<TWorkers> workers = workers_;
+    Launch([this, generation, stop, workers, work = std::move(work),
+            done = std::move(done)]() mutable {
       auto* watcher = new QFutureWatcher<Result>(this);
       connect(watcher, &QFutureWatcherBase::finished, this,
               [this, watcher, generation, done = std::move(done)] {
@@ -41,7 +48,10 @@ class TBackgroundRun : public QObject {
                 End();
                 done(watcher->result());
               });
-      watcher->setFuture(QtConcurrent::run([work = std::move(work), stop] { return work(*stop); }));
+      watcher->setFuture(QtConcurrent::run([work = std::move(work), stop, workers] {
+        const TWorkers::Entry entry(*workers);
+        return work(*stop);
+      }));
     });
   }
 
@@ -53,6 +63,13 @@ class TBackgroundRun : public QObject {
   std::uint64_t Generation() const { return generation_; }
   // A calculation is on the thread pool, wanted or not (a cancelled one until it has returned).
   bool Working() const { return working_; }
+  // The most calculations of this run that were ever on the thread pool at once, counted by the
+  // calculations themselves (one, or none before the first).
+  int MostAtOnce() const { return workers_->Most.load(); }
+  // For the window tests: while held, a start waits as it would for a calculation still on its
+  // way out (running, busy in time, cancelled as any), and goes to the thread pool on release.
+  bool Held() const { return held_; }
+  void SetHeld(bool held);
 
  signals:
   // A request has been running for kBusyDelayMs (true), or the busy one has ended (false).
@@ -67,11 +84,35 @@ class TBackgroundRun : public QObject {
   // The calculation on the thread pool has returned; the one kept, if any, goes next.
   void Returned();
 
+  // The calculations on the thread pool now, counted where they run.
+  struct TWorkers {
+    std::atomic<int> Now{0};
+    std::atomic<int> Most{0};
+    class Entry {
+     public:
+      explicit Entry(TWorkers& workers) : workers_(workers) {
+        const int now = ++workers_.Now;
+        int most = workers_.Most.load();
+        while (now > most && !workers_.Most.compare_exchange_weak(most, now)) {
+        }
+      }
+      ~Entry() { --workers_.Now; }
+      Entry(const Entry&) = delete;
+      Entry& operator=(const Entry&) = delete;
+
+     private:
+      TWorkers& workers_;
+    };
+  };
+
   std::uint64_t generation_ = 0;
   bool running_ = false;
   bool working_ = false;
   std::function<void()> next_;
+  bool held_ = false;
   bool busy_ = false;
   std::shared_ptr<std::atomic<bool>> stop_;
+  // Shared with the calculations, which may outlive the run.
+  std::shared_ptr<TWorkers> workers_ = std::make_shared<TWorkers>();
   QTimer busyTimer_;
 };

@@ -16,7 +16,9 @@ TBusyRow::TBusyRow(TBackgroundRun* run, QWidget* parent) : QWidget(parent) {
   // The calculations tell no progress: the bar only shows that one is running.
   Progress->setRange(0, 0);
   Progress->setTextVisible(false);
-  Progress->setFixedWidth(120);
+  Progress->setMinimumWidth(24);
+  Progress->setMaximumWidth(120);
+  Progress->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   ButtonCancel = new QPushButton(QStringLiteral("中止"));
   ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
   ButtonCancel->setToolTip(QStringLiteral("計算を中止します"));
@@ -32,6 +34,8 @@ TBusyRow::TBusyRow(TBackgroundRun* run, QWidget* parent) : QWidget(parent) {
   setMinimumHeight(ButtonCancel->sizeHint().height());
 
   connect(run, &TBackgroundRun::BusyChanged, this, [this](bool busy) {
+    busy_ = busy;
+    FitStatus();
     Progress->setVisible(busy);
     ButtonCancel->setVisible(busy);
   });
@@ -41,4 +45,13 @@ TBusyRow::TBusyRow(TBackgroundRun* run, QWidget* parent) : QWidget(parent) {
   });
 }
 
-void TBusyRow::SetStatus(const QString& text) { LabelStatus->setText(text); }
+void TBusyRow::SetStatus(const QString& text) {
+  LabelStatus->setText(text);
+  FitStatus();
+}
+
+void TBusyRow::FitStatus() {
+  // A short word beside the bar: the room of its one line. Otherwise the label may wrap.
+  LabelStatus->setMinimumWidth(
+      busy_ ? LabelStatus->fontMetrics().horizontalAdvance(LabelStatus->text()) + 2 : 0);
+}

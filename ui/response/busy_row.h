@@ -8,7 +8,8 @@ class QPushButton;
 class TBackgroundRun;
 
 // A page's line of state under its entries: what the page shows or why it shows nothing, and,
-// while a run of the page lasts long, a busy bar with the button that cancels it ("中止").
+// while a run of the page lasts long, a busy bar with the button that cancels it ("中止"). While
+// the bar shows, the state ("計算中…") keeps one line and the bar gives way to it.
 class TBusyRow : public QWidget {
   Q_OBJECT
  public:
@@ -22,4 +23,9 @@ class TBusyRow : public QWidget {
  signals:
   // The user cancelled the run (its result is thrown away).
   void Cancelled();
+
+ private:
+  void FitStatus();
+
+  bool busy_ = false;
 };

@@ -135,8 +135,8 @@ TFormResponse::TFormResponse(QWidget* owner, TResponseServices services)
   AddPage(frequency, QStringLiteral("ゲイン・位相"));
   AddPage(new TStepPage(look), QStringLiteral("ステップ応答"));
   AddPage(new TGroupDelayPage(look), QStringLiteral("群遅延"));
-  AddPage(new TPartSearchPage([this](FilterKind kind, StageForm form, const StageParts& parts) {
-            return ApplyParts(kind, form, parts);
+  AddPage(new TPartSearchPage([this](const PartSearchRequest& searched, const StageParts& parts) {
+            return ApplyParts(searched.Kind, searched.Form, parts);
           }),
           QStringLiteral("部品探索"));
   auto* spread = new TSpreadPage;

@@ -35,9 +35,7 @@ QString FormCaption(FilterKind kind, StageForm form) {
 }
 
 bool SameRequest(const PartSearchRequest& a, const PartSearchRequest& b) {
-  return a.Kind == b.Kind && a.Form == b.Form && a.Fo == b.Fo && a.Q == b.Q && a.H == b.H &&
-         a.ESeriesR == b.ESeriesR && a.ESeriesC == b.ESeriesC && a.ReferenceZ == b.ReferenceZ &&
-         a.Top == b.Top;
+  return SearchesTheSameStage(a, b) && a.Top == b.Top;
 }
 
 QString ProblemText(PartSearchProblem problem) {
@@ -67,10 +65,16 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text) {
 
 }  // namespace
 
+bool SearchesTheSameStage(const PartSearchRequest& a, const PartSearchRequest& b) {
+  return a.Kind == b.Kind && a.Form == b.Form && a.Fo == b.Fo && a.Q == b.Q && a.H == b.H &&
+         a.ESeriesR == b.ESeriesR && a.ESeriesC == b.ESeriesC && a.ReferenceZ == b.ReferenceZ;
+}
+
 TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
     : TResponsePage(parent), apply_(std::move(apply)), home_(home) {
   setObjectName(QStringLiteral("PageSearch"));
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunSearch"));
 
   LabelRequest = new QLabel;
   LabelRequest->setObjectName(QStringLiteral("LabelRequest"));
@@ -325,8 +329,14 @@ void TPartSearchPage::ApplySelected() {
   const int row = ranges.front().topRow();
   if (row <= kReferenceRow || row > static_cast<int>(sets_.size())) return;
   const PartSet set = sets_[static_cast<std::size_t>(row - 1)];
-  if (apply_(request_->Kind, request_->Form, set.Parts)) {
-    Busy->SetStatus(QStringLiteral("%1 番の組を主画面に適用しました").arg(row));
+  const bool ofStage = home_ == TPartsHome::CascadeStage;
+  if (apply_(*request_, set.Parts)) {
+    Busy->SetStatus((ofStage ? QStringLiteral("%1 番の組を選んだ段に適用しました")
+                             : QStringLiteral("%1 番の組を主画面に適用しました"))
+                        .arg(row));
+  } else if (ofStage) {
+    // The stage is no longer the one the sets were searched for.
+    Busy->SetStatus(QStringLiteral("段が変わったため適用できません"));
   }
 }
 

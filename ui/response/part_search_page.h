@@ -18,11 +18,15 @@ class TBusyRow;
 // kind and form the main window analyses now, best first under a row of the parts the main
 // window holds; "適用" hands the chosen set to the main window, which analyses it. The search
 // runs off the window's thread and runs again only when its request changes.
+// Two requests search for the same stage (whatever number of sets they ask for).
+bool SearchesTheSameStage(const PartSearchRequest& a, const PartSearchRequest& b);
+
 class TPartSearchPage : public TResponsePage {
   Q_OBJECT
  public:
-  // Hands a set to the main window; gives whether it was analysed there.
-  using TApply = std::function<bool(FilterKind kind, StageForm form, const StageParts& parts)>;
+  // Hands a set, with the request it was searched for, to the main window or the cascade
+  // window's stage; gives whether it was taken there.
+  using TApply = std::function<bool(const PartSearchRequest& searched, const StageParts& parts)>;
 
   // Whose parts the grey row shows and "適用" replaces: the main window's, or those of the
   // stage chosen in the cascade window.

@@ -85,6 +85,7 @@ bool SameRequest(const ToleranceRequest& a, const ToleranceRequest& b) {
 TSpreadPage::TSpreadPage(QWidget* parent) : TResponsePage(parent) {
   setObjectName(QStringLiteral("PageSpread"));
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunSpread"));
 
   EditRTolerance = MakeEntry("EditRTolerance", QStringLiteral("1%"),
                              QStringLiteral("抵抗の許容差 (1% または 0.01)"));

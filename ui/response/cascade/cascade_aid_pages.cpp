@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/filter/cascade_gbw.h"
@@ -57,6 +58,7 @@ TCascadeSpreadPage::TCascadeSpreadPage(QWidget* parent) : TResponsePage(parent) 
   ButtonRun->setObjectName(QStringLiteral("ButtonRunSpread"));
   ButtonRun->setAutoDefault(false);
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunSpread"));
   Busy = new TBusyRow(run_);
   Busy->setObjectName(QStringLiteral("BusySpread"));
   LabelFigures = new QLabel;
@@ -195,14 +197,22 @@ void TCascadeGbwPage::ShowCascade(const TCascadeResult& result) {
   stem_ = CascadeFileStem(result);
   const CascadeNeededGbw needed = CalcCascadeNeededGbw(
       result.Settings.Design.Kind, result.Design.Stages, result.Settings.Design.FcHz);
-  LabelNeeded->setText(
+  QString text =
       QStringLiteral("全段に同じオペアンプを使うとき、各段の fo と Q が\n") +
       GbwLine(QStringLiteral("1% 以内に収まる GBW: "), needed.Gbw1Percent,
               needed.Limiting1Percent) +
       QStringLiteral("\n") +
-      GbwLine(QStringLiteral("5% 以内に収まる GBW: "), needed.Gbw5Percent,
-              needed.Limiting5Percent) +
-      QStringLiteral("\n\n(1次の段は RC がオペアンプの前にあるため GBW を求めません)"));
+      GbwLine(QStringLiteral("5% 以内に収まる GBW: "), needed.Gbw5Percent, needed.Limiting5Percent);
+  // Only an odd order has a first-order stage to leave out.
+  const std::vector<CascadeStage>& stages = result.Design.Stages;
+  const auto first = std::find_if(stages.begin(), stages.end(),
+                                  [](const CascadeStage& stage) { return stage.Order == 1; });
+  if (first != stages.end()) {
+    text +=
+        QStringLiteral("\n\n(1次の段 (段 %1) は RC がオペアンプの前にあるため GBW を求めません)")
+            .arg(first - stages.begin() + 1);
+  }
+  LabelNeeded->setText(text);
 }
 
 void TCascadeGbwPage::ShowNothing() {

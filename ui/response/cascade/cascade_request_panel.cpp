@@ -80,6 +80,8 @@ TCascadeRequestPanel::TCascadeRequestPanel(QWidget* parent) : QWidget(parent) {
   ComboResponse->setObjectName(QStringLiteral("ComboResponse"));
   for (const CascadeResponse response : kResponses) ComboResponse->addItem(ResponseName(response));
   ComboResponse->setToolTip(QStringLiteral("フィルタの特性"));
+  // As wide as its longest name (リンクウィッツ・ライリー), which the panel makes room for.
+  ComboResponse->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
   RadioOrder = new QRadioButton(QStringLiteral("次数"));
   RadioOrder->setObjectName(QStringLiteral("RadioOrder"));
@@ -138,7 +140,8 @@ TCascadeRequestPanel::TCascadeRequestPanel(QWidget* parent) : QWidget(parent) {
   kindRow->addWidget(RadioHpf);
   grid->addWidget(new QLabel(QStringLiteral("形式")), row, 0, Qt::AlignRight);
   grid->addLayout(kindRow, row++, 1, 1, 2);
-  add(QStringLiteral("特性"), ComboResponse, {});
+  grid->addWidget(new QLabel(QStringLiteral("特性")), row, 0, Qt::AlignRight);
+  grid->addWidget(ComboResponse, row++, 1, 1, 2);
   add(QStringLiteral("fc"), EditFc, QStringLiteral("Hz"));
   grid->addWidget(RadioOrder, row, 0);
   add({}, SpinOrder, {});
@@ -170,6 +173,17 @@ void TCascadeRequestPanel::UpdateEnabled() {
       ComboResponse->currentIndex() == static_cast<int>(CascadeResponse::Chebyshev);
   EditRipple->setEnabled(chebyshev);
   ComboCutoff->setEnabled(chebyshev);
+  if (chebyshev) {
+    if (ComboCutoff->currentIndex() < 0) ComboCutoff->setCurrentIndex(cutoffChoice_);
+  } else {
+    if (ComboCutoff->currentIndex() >= 0) cutoffChoice_ = ComboCutoff->currentIndex();
+    const bool linkwitzRiley =
+        ComboResponse->currentIndex() == static_cast<int>(CascadeResponse::LinkwitzRiley);
+    // No item: the list shows its placeholder, the response's own position of fc.
+    ComboCutoff->setPlaceholderText(linkwitzRiley ? QStringLiteral("-6dB")
+                                                  : QStringLiteral("-3dB"));
+    ComboCutoff->setCurrentIndex(-1);
+  }
   const bool stopBand = RadioStopBand->isChecked();
   SpinOrder->setEnabled(!stopBand);
   EditFs->setEnabled(stopBand);

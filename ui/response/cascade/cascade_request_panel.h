@@ -49,6 +49,10 @@ class TCascadeRequestPanel : public QWidget {
   QPushButton* ButtonCalc = nullptr;
 
  private:
-  // Enables what the response and the order's source use.
+  // Enables what the response and the order's source use. The cutoff's list, of use to the
+  // Chebyshev response only, shows the position of fc that the other responses have while it
+  // is disabled, and the Chebyshev choice again when it is enabled.
   void UpdateEnabled();
+
+  int cutoffChoice_ = 0;
 };

@@ -65,7 +65,8 @@ TFormCascade::TFormCascade(QWidget* owner, TResponseServices services)
   CreateStageTable();
   LayoutControls();
   ConnectHandlers();
-  resize(kClientWidth, kClientHeight);
+  // Entries made wider by the font widen the window, not squeeze the curves.
+  resize(kClientWidth + Request->minimumWidth() - kEntriesWidth, kClientHeight);
   Redraw();
   Calculate();
 }
@@ -81,8 +82,8 @@ void TFormCascade::SetupWindow() {
 void TFormCascade::CreateEntries() {
   Request = new TCascadeRequestPanel;
   Request->setObjectName(QStringLiteral("CascadeRequest"));
-  Request->setFixedWidth(kEntriesWidth);
   run_ = new TBackgroundRun(this);
+  run_->setObjectName(QStringLiteral("RunCascade"));
   Busy = new TBusyRow(run_);
   Busy->setObjectName(QStringLiteral("BusyCascade"));
 }
@@ -93,6 +94,7 @@ void TFormCascade::CreatePages() {
   auto addPage = [this](TResponsePage* page, const QString& title) {
     pages_.push_back(page);
     Tabs->addTab(page, title);
+    connect(page, &TResponsePage::ContentChanged, this, [this] { UpdateSaveCsv(); });
   };
   const TCurvePageLook look = CascadeCurveLook();
   addPage(new TFrequencyPage(look), QStringLiteral("ゲイン・位相"));
@@ -102,11 +104,10 @@ void TFormCascade::CreatePages() {
   addPage(Spread, QStringLiteral("ばらつき・歩留まり"));
   Gbw = new TCascadeGbwPage;
   addPage(Gbw, QStringLiteral("必要 GBW"));
-  Search = new TPartSearchPage(
-      [this](FilterKind kind, StageForm form, const StageParts& parts) {
-        return ApplyToStage(kind, form, parts);
-      },
-      TPartSearchPage::TPartsHome::CascadeStage);
+  Search =
+      new TPartSearchPage([this](const PartSearchRequest& searched,
+                                 const StageParts& parts) { return ApplyToStage(searched, parts); },
+                          TPartSearchPage::TPartsHome::CascadeStage);
   Search->setToolTip(QStringLiteral("段の表で選んだ 2次の段の部品の組を探します"));
   addPage(Search, QStringLiteral("部品探索 (選んだ段)"));
 }
@@ -182,12 +183,16 @@ void TFormCascade::LayoutControls() {
   auto* leftWidget = new QWidget;
   leftWidget->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
-  leftWidget->setFixedWidth(kEntriesWidth);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(leftWidget);
   layout->addLayout(right, 1);
+  // Wider than the default where the window's font needs it for the entries' longest words
+  // (measured now that the entries are in the window and have its font).
+  const int entriesWidth = std::max(kEntriesWidth, Request->minimumSizeHint().width());
+  Request->setFixedWidth(entriesWidth);
+  leftWidget->setFixedWidth(entriesWidth);
 }
 
 void TFormCascade::ConnectHandlers() {
@@ -198,6 +203,7 @@ void TFormCascade::ConnectHandlers() {
   });
   connect(TableStages, &QTableWidget::itemSelectionChanged, this, [this] { ShowSearch(); });
   connect(CheckStages, &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateSaveCsv(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] {
     for (TResponsePage* page : pages_) page->ResetZoom();
   });
@@ -259,8 +265,8 @@ void TFormCascade::Show(const TCascadeOutcome& outcome) {
 }
 
 void TFormCascade::Redraw() {
-  for (QPushButton* button : {ButtonReset, ButtonCopy, ButtonPrint, ButtonSaveCsv, ButtonSavePng,
-                              ButtonSaveNetlist, ButtonSaveDesign}) {
+  for (QPushButton* button :
+       {ButtonReset, ButtonCopy, ButtonPrint, ButtonSavePng, ButtonSaveNetlist, ButtonSaveDesign}) {
     button->setEnabled(result_.has_value());
   }
   if (!result_) {
@@ -268,6 +274,7 @@ void TFormCascade::Redraw() {
     TableFigures->ShowNothing();
     TableStages->ShowNothing();
     for (TResponsePage* page : pages_) page->ShowNothing();
+    UpdateSaveCsv();
     return;
   }
   const TCascadeResult& r = *result_;
@@ -290,6 +297,7 @@ void TFormCascade::Redraw() {
   TableStages->ShowDesign(r.Design);
   const TCurveSet curves = CascadeCurveSet(r, CheckStages->isChecked());
   for (TResponsePage* page : pages_) page->ShowCurves(curves);
+  UpdateSaveCsv();
 }
 
 void TFormCascade::ShowAids() {
@@ -302,8 +310,11 @@ void TFormCascade::ShowAids() {
   if (first != stages.end()) {
     TableStages->selectRow(static_cast<int>(first - stages.begin()));
   } else {
-    Search->ShowNothing();
+    TableStages->clearSelection();
   }
+  // The row chosen may be the one chosen before, which tells no change of selection: the search
+  // is asked for the new design's stage here in any case.
+  ShowSearch();
 }
 
 const CascadeStage* TFormCascade::ChosenStage() const {
@@ -337,12 +348,18 @@ void TFormCascade::ShowSearch() {
   }
 }
 
-bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts) {
+bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StageParts& parts) {
   const CascadeStage* chosen = ChosenStage();
-  if (chosen == nullptr || kind != result_->Settings.Design.Kind || form != chosen->Form) {
-    return false;
-  }
-  const AnalysisOutcome analysed = AnalyseStage(kind, form, parts);
+  if (chosen == nullptr) return false;
+  const CascadeRequest& request = result_->Settings.Design;
+  // Only a set searched for the chosen stage as it stands now: not one of the stage of an
+  // earlier design, of a file opened since or of another stage.
+  const PartSearchRequest current =
+      PartSearchFor(request.Kind, chosen->Form, chosen->Target, request.ESeriesR, request.ESeriesC,
+                    request.ReferenceZ);
+  if (!SearchesTheSameStage(searched, current)) return false;
+  const FilterKind kind = request.Kind;
+  const AnalysisOutcome analysed = AnalyseStage(kind, chosen->Form, parts);
   if (!analysed.Valid) return false;
   const int row = TableStages->currentRow();
   TCascadeResult changed = *result_;
@@ -361,12 +378,19 @@ bool TFormCascade::ApplyToStage(FilterKind kind, StageForm form, const StagePart
   Redraw();
   for (TResponsePage* page : pages_) page->ShowCascade(*result_);
   TableStages->selectRow(row);
+  // The same stage's search: its sets stay, its grey row shows the parts put in.
+  ShowSearch();
   emit ResultChanged();
   return true;
 }
 
 TResponsePage* TFormCascade::CurrentPage() const {
   return qobject_cast<TResponsePage*>(Tabs->currentWidget());
+}
+
+void TFormCascade::UpdateSaveCsv() {
+  const TResponsePage* page = CurrentPage();
+  ButtonSaveCsv->setEnabled(result_.has_value() && page != nullptr && page->HasCsv());
 }
 
 void TFormCascade::SaveCsv() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/aids/part_search.h"
 #include "ui/response/cascade/cascade_result.h"
 #include "ui/response_api/response_window_api.h"
 
@@ -84,15 +85,20 @@ class TFormCascade : public QWidget {
   void Redraw();
   // The pages that follow the whole design (the aids) start anew with every design and every
   // stage changed (not with the stage curves' check box); the part search moves to the first
-  // second-order stage.
+  // second-order stage and searches for it as it now stands.
   void ShowAids();
   // The second-order stage chosen in the stage table, else null.
   const CascadeStage* ChosenStage() const;
-  // The part search of the chosen stage, for its target with the design's series.
+  // The part search of the chosen stage, for its target with the design's series; searched
+  // again with every design, every file opened and every other stage chosen, and emptied when
+  // no second-order stage is chosen.
   void ShowSearch();
-  // Puts a set the part search found into the chosen stage and redraws the whole filter.
-  bool ApplyToStage(FilterKind kind, StageForm form, const StageParts& parts);
+  // Puts a set the part search found into the chosen stage and redraws the whole filter; refused
+  // when the set was searched for another stage than the one chosen now.
+  bool ApplyToStage(const PartSearchRequest& searched, const StageParts& parts);
   TResponsePage* CurrentPage() const;
+  // CSV保存 is for a page that has a result to save as CSV (not the spread's or the GBW's).
+  void UpdateSaveCsv();
   void SaveCsv();
   void SavePng();
   void SaveNetlist();
