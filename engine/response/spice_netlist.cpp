@@ -12,6 +12,21 @@ namespace {
 constexpr double kIdealOpAmpGain = 1e9;
 constexpr int kPrintSteps = 1000;
 
+// The single-pole op-amp: a current GM·(inp − inn) into RLAG in parallel with CLAG, buffered to
+// the output, with GM·RLAG = A0 and RLAG·CLAG = A0 / 2πGBW. The deck is linear, so the Newton
+// iterations of a time step solve the same equations and agree at once, up to the rounding of
+// each capacitor's companion current (2·C·v/Δt, added and taken away again); that rounding must
+// stay below the tolerances the deck asks for. With RLAG at 1 GΩ, CLAG is 0.16 nF at 1 MHz. A gain
+// node of A0·(inp − inn) behind 1 Ω and 0.16 F gives the same A(s) with a companion current 1e9
+// times larger: its iterations did not agree, ngspice cut the step by 8 time after time and the
+// transient stalled at steps of 1e-15 s.
+constexpr double kLagResistance = 1e9;
+
+// The op-amp's pole capacitor, A0 / (2π·GBW·RLAG).
+double LagCapacitance(const OpAmpModel& opAmp) {
+  return opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz) / kLagResistance;
+}
+
 // prefix followed by suffix ("R1" and "_2").
 std::string Name(const char* prefix, const std::string& suffix) {
   std::string name(prefix);
@@ -84,10 +99,11 @@ std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses)
     const double a0 = opAmp.OpenLoopGain;
     s +=
         "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
+    s += "* GM*(inp-inn) into RLAG || CLAG: GM*RLAG = A0, RLAG*CLAG = A0 / (2*pi*GBW)\n";
     s += ".subckt opamp inp inn out\n";
-    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
-    s += "RPOLE pole lag 1\n";
-    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
+    s += "GGAIN 0 lag inp inn " + ShortestNumberText(a0 / kLagResistance) + "\n";
+    s += "RLAG lag 0 " + ShortestNumberText(kLagResistance) + "\n";
+    s += "CLAG lag 0 " + ShortestNumberText(LagCapacitance(opAmp)) + "\n";
     s += "EOUT out 0 lag 0 1\n";
     s += ".ends opamp\n";
   }
@@ -145,9 +161,8 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
                                      const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   if (!UsableAnalyses(analyses)) return std::nullopt;
-  // An op-amp so slow that its pole's capacitor leaves the doubles has no deck.
-  if (!opAmp.IsIdeal() &&
-      !IsPositiveNumber(opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz))) {
+  // An op-amp so slow that its pole's time constant (A0 / 2πGBW) leaves the doubles has no deck.
+  if (!opAmp.IsIdeal() && !IsPositiveNumber(LagCapacitance(opAmp))) {
     return std::nullopt;
   }
   return comments + "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) +

@@ -10,7 +10,8 @@
 // the window: IN –R1– a –R2– b (low-pass; C1 from a to OUT, C2 from b to ground) or IN –C1– a
 // –C2– b (high-pass; R1 from a to OUT, R2 from b to ground); R4 from OUT to n and R3 from n to
 // ground with the gain resistors. The op-amp is a voltage-controlled source of gain 10⁹ (ideal)
-// or a single-pole subcircuit with the given GBW and open-loop gain. The input is 1 V AC for the
+// or a single-pole subcircuit with the given GBW and open-loop gain (a transconductance into a
+// resistor of 1 GΩ and a capacitor, buffered to the output). The input is 1 V AC for the
 // sweep and a unit step at t = 0 for the transient; the deck prints v(out) in dB with its phase
 // in radians, and v(out) over time.
 
