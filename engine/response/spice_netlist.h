@@ -45,13 +45,17 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
                             const std::string& in, const std::string& out);
 
 // A whole deck: the comment lines, the step input at node in, the circuit's lines and the deck's
-// end. Nothing when an analysis's frequencies, times or point count are not positive numbers.
+// end; largestCapacitanceF is the largest capacitor among the circuit's lines. Nothing when an
+// analysis's frequencies, times or point count or the capacitance are not positive numbers.
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
-                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                                     double largestCapacitanceF);
 
 // The lines every deck ends with: the single-pole op-amp's subcircuit (none for the ideal
-// op-amp), the simulator's options, the analyses, what they print, and .end.
-std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+// op-amp), the simulator's options (the charge tolerance sized by the largest capacitor, the
+// circuit's or the op-amp's), the analyses, what they print, and .end.
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                         double largestCapacitanceF);
 
 // The deck with analyses sized for the stage.
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,
