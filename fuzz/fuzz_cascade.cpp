@@ -121,7 +121,7 @@ double CheckNetlist(const CascadeSettings& s, const CascadeDesign& d) {
   if (!analyses) return kNoValue;
   const auto netlist = CascadeSpiceNetlist(s.Design.Kind, d.Stages, opAmp, *analyses);
   if (!netlist) {
-    // Only an op-amp whose pole's capacitor (A0 / 2πGBW) leaves the doubles has no deck.
+    // Only an op-amp whose pole's time constant (A0 / 2πGBW) leaves the doubles has no deck.
     Check(!opAmp.IsIdeal() &&
               !std::isfinite(opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz)),
           "a sized cascade gives no netlist");

@@ -33,6 +33,7 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
   }
   std::string circuit;
   std::string in = "in";
+  double largestCapacitance = 0;
   for (std::size_t i = 0; i < stages.size(); ++i) {
     // Built by appending: "_" + std::to_string(…) trips GCC 12's -Wrestrict.
     const std::string number = std::to_string(i + 1);
@@ -43,9 +44,11 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
     if (i + 1 == stages.size()) out = "out";
     const CascadeStage& st = stages[i];
     circuit += SpiceStageLines(kind, st.Order, st.Form, st.Parts, opAmp, k, in, out);
+    // A first-order stage has no C2 (NaN, which fmax passes over).
+    largestCapacitance = std::fmax(largestCapacitance, std::fmax(st.Parts.C1, st.Parts.C2));
     in = out;
   }
-  return SpiceDeck(s, circuit, opAmp, analyses);
+  return SpiceDeck(s, circuit, opAmp, analyses, largestCapacitance);
 }
 
 std::optional<SpiceAnalyses> SizeCascadeSpiceAnalyses(FilterKind kind,

@@ -1,6 +1,7 @@
 #include "engine/response/spice_netlist.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/numeric/number_text.h"
@@ -11,6 +12,31 @@ namespace {
 
 constexpr double kIdealOpAmpGain = 1e9;
 constexpr int kPrintSteps = 1000;
+
+// The single-pole op-amp: a current GM·(inp − inn) into RLAG in parallel with CLAG, buffered to
+// the output, with GM·RLAG = A0 and RLAG·CLAG = A0 / 2πGBW. The deck is linear, so the Newton
+// iterations of a time step solve the same equations and agree at once, up to the rounding of
+// each capacitor's companion current (2·C·v/Δt, added and taken away again); that rounding must
+// stay below the tolerances the deck asks for. With RLAG at 1 GΩ, CLAG is 0.16 nF at 1 MHz. A gain
+// node of A0·(inp − inn) behind 1 Ω and 0.16 F gives the same A(s) with a companion current 1e9
+// times larger: its iterations did not agree, ngspice cut the step by 8 time after time and the
+// transient stalled at steps of 1e-15 s.
+constexpr double kLagResistance = 1e9;
+
+// The op-amp's pole capacitor, A0 / (2π·GBW·RLAG).
+double LagCapacitance(const OpAmpModel& opAmp) {
+  return opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz) / kLagResistance;
+}
+
+// ngspice sizes each time step so that the truncation error of a capacitor's charge stays within
+// reltol of the charge, or of chgtol where the charge is smaller. A capacitor whose charge is
+// still near zero (a high-pass stage's capacitors, uncharged when the input's edge arrives) has
+// only the floor reltol·chgtol; below the rounding of the charge, C·v·2⁻⁵², that rounding looks
+// like truncation error and ngspice cuts the step until it stops with "timestep too small"
+// (chgtol = 1e-18 failed so from 0.16 µF, 1e-14 at 1.5 mF). So chgtol is the largest capacitor's
+// charge at 10 nV, rounded up to a decade: reltol·chgtol is at least 45 times that capacitor's
+// rounding at 1 V, and a charge that small is nothing the curves show.
+constexpr double kChargeToleranceVolts = 1e-8;
 
 // prefix followed by suffix ("R1" and "_2").
 std::string Name(const char* prefix, const std::string& suffix) {
@@ -78,20 +104,29 @@ SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
   return a;
 }
 
-std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                         double largestCapacitanceF) {
+  double largest = largestCapacitanceF;
+  if (!opAmp.IsIdeal()) largest = std::fmax(largest, LagCapacitance(opAmp));
+  // The decade at or above, for a short number in the deck.
+  const double chargeTolerance =
+      std::pow(10.0, std::ceil(std::log10(std::fmax(kChargeToleranceVolts * largest,
+                                                    std::numeric_limits<double>::min()))));
   std::string s;
   if (!opAmp.IsIdeal()) {
     const double a0 = opAmp.OpenLoopGain;
     s +=
         "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = " + ShortestNumberText(opAmp.GbwHz) + " Hz\n";
+    s += "* GM*(inp-inn) into RLAG || CLAG: GM*RLAG = A0, RLAG*CLAG = A0 / (2*pi*GBW)\n";
     s += ".subckt opamp inp inn out\n";
-    s += "EGAIN pole 0 inp inn " + ShortestNumberText(a0) + "\n";
-    s += "RPOLE pole lag 1\n";
-    s += "CPOLE lag 0 " + ShortestNumberText(a0 / (2 * std::numbers::pi * opAmp.GbwHz)) + "\n";
+    s += "GGAIN 0 lag inp inn " + ShortestNumberText(a0 / kLagResistance) + "\n";
+    s += "RLAG lag 0 " + ShortestNumberText(kLagResistance) + "\n";
+    s += "CLAG lag 0 " + ShortestNumberText(LagCapacitance(opAmp)) + "\n";
     s += "EOUT out 0 lag 0 1\n";
     s += ".ends opamp\n";
   }
-  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-18 trtol=1\n";
+  s += ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=" +
+       ShortestNumberText(chargeTolerance) + " trtol=1\n";
   s += ".save v(out)\n";
   s += ".ac dec " + std::to_string(analyses.AcPointsPerDecade) + " " +
        ShortestNumberText(analyses.AcFromHz) + " " + ShortestNumberText(analyses.AcToHz) + "\n";
@@ -143,15 +178,15 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
 }
 
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
-                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
-  if (!UsableAnalyses(analyses)) return std::nullopt;
-  // An op-amp so slow that its pole's capacitor leaves the doubles has no deck.
-  if (!opAmp.IsIdeal() &&
-      !IsPositiveNumber(opAmp.OpenLoopGain / (2 * std::numbers::pi * opAmp.GbwHz))) {
+                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                                     double largestCapacitanceF) {
+  if (!UsableAnalyses(analyses) || !IsPositiveNumber(largestCapacitanceF)) return std::nullopt;
+  // An op-amp so slow that its pole's time constant (A0 / 2πGBW) leaves the doubles has no deck.
+  if (!opAmp.IsIdeal() && !IsPositiveNumber(LagCapacitance(opAmp))) {
     return std::nullopt;
   }
   return comments + "VIN in 0 DC 0 AC 1 PWL(0 0 " + ShortestNumberText(analyses.StepRiseS) +
-         " 1)\n" + circuit + SpiceDeckEnd(opAmp, analyses);
+         " 1)\n" + circuit + SpiceDeckEnd(opAmp, analyses, largestCapacitanceF);
 }
 
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& p,
@@ -165,7 +200,7 @@ std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const S
   comments += "* fo = " + FigureText(pair.Fo) + " Hz, Q = " + FigureText(pair.Q) +
               ", H = " + ShortestNumberText(transfer->PassBandGain) + "\n";
   return SpiceDeck(comments, SpiceStageLines(kind, 2, form, p, opAmp, "", "in", "out"), opAmp,
-                   analyses);
+                   analyses, std::fmax(p.C1, p.C2));
 }
 
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,

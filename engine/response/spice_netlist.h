@@ -10,7 +10,8 @@
 // the window: IN –R1– a –R2– b (low-pass; C1 from a to OUT, C2 from b to ground) or IN –C1– a
 // –C2– b (high-pass; R1 from a to OUT, R2 from b to ground); R4 from OUT to n and R3 from n to
 // ground with the gain resistors. The op-amp is a voltage-controlled source of gain 10⁹ (ideal)
-// or a single-pole subcircuit with the given GBW and open-loop gain. The input is 1 V AC for the
+// or a single-pole subcircuit with the given GBW and open-loop gain (a transconductance into a
+// resistor of 1 GΩ and a capacitor, buffered to the output). The input is 1 V AC for the
 // sweep and a unit step at t = 0 for the transient; the deck prints v(out) in dB with its phase
 // in radians, and v(out) over time.
 
@@ -44,13 +45,17 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
                             const std::string& in, const std::string& out);
 
 // A whole deck: the comment lines, the step input at node in, the circuit's lines and the deck's
-// end. Nothing when an analysis's frequencies, times or point count are not positive numbers.
+// end; largestCapacitanceF is the largest capacitor among the circuit's lines. Nothing when an
+// analysis's frequencies, times or point count or the capacitance are not positive numbers.
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,
-                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+                                     const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                                     double largestCapacitanceF);
 
 // The lines every deck ends with: the single-pole op-amp's subcircuit (none for the ideal
-// op-amp), the simulator's options, the analyses, what they print, and .end.
-std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
+// op-amp), the simulator's options (the charge tolerance sized by the largest capacitor, the
+// circuit's or the op-amp's), the analyses, what they print, and .end.
+std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
+                         double largestCapacitanceF);
 
 // The deck with analyses sized for the stage.
 std::optional<std::string> SpiceNetlist(FilterKind kind, StageForm form, const StageParts& parts,

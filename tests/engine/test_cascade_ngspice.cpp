@@ -63,17 +63,8 @@ TEST_P(CascadeAgainstNgspice, SweepAndStepAgreeAtEveryPrintedPoint) {
   const OpAmpModel opAmp = c.gbwHz > 0 ? OpAmpModel::SinglePole(c.gbwHz) : OpAmpModel::Ideal();
   const auto transfer = CascadeTransferFromParts(c.kind, d.Stages, opAmp);
   ASSERT_TRUE(transfer && transfer->Stable);
-  auto analyses = SizeCascadeSpiceAnalyses(c.kind, d.Stages, opAmp, 1e3);
+  const auto analyses = SizeCascadeSpiceAnalyses(c.kind, d.Stages, opAmp, 1e3);
   ASSERT_TRUE(analyses);
-  // With single-pole op-amps the simulator crawls through the ringing of the high-Q stages at
-  // the tolerances the deck asks for; the first half period of fc shows the op-amps' effect on
-  // the step.
-  const double span = c.gbwHz > 0 ? 0.5e-3 : 4e-3;
-  if (analyses->TranStopS > span) {
-    analyses->TranStopS = span;
-    analyses->TranStepS = span / 1000;
-    analyses->TranMaxStepS = std::min(analyses->TranMaxStepS, span / 4000);
-  }
   const auto deck = CascadeSpiceNetlist(c.kind, d.Stages, opAmp, *analyses);
   ASSERT_TRUE(deck);
   const fs::path circuit = dir_ / (std::string(c.name) + ".cir");

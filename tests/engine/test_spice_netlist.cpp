@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"C1 in a 1e-08", "C2 a b 3.3e-09", "R1 a out 22000",
                                  "R2 b 0 11000", "R3 n 0 10000", "R4 out n 4700"},
                                 "XOPAMP"},
-                    NetlistCase{
-                        "lpf_equal_gbw",
-                        FilterKind::LowPass,
-                        StageForm::EqualComponents,
-                        1e6,
-                        {"XOPAMP b n out opamp", "EGAIN pole 0 inp inn 1e+06", "RPOLE pole lag 1",
-                         "CPOLE lag 0 0.15915494309189535", "EOUT out 0 lag 0 1", "R4 out n 4700"},
-                        "EOPAMP"}),
+                    NetlistCase{"lpf_equal_gbw",
+                                FilterKind::LowPass,
+                                StageForm::EqualComponents,
+                                1e6,
+                                {"XOPAMP b n out opamp", "GGAIN 0 lag inp inn 0.001",
+                                 "RLAG lag 0 1e+09", "CLAG lag 0 1.5915494309189535e-10",
+                                 "EOUT out 0 lag 0 1", "R4 out n 4700"},
+                                "EOPAMP"}),
     [](const testing::TestParamInfo<NetlistCase>& param_info) { return param_info.param.name; });
 
 TEST(Netlist, NoDeckWithoutAStage) {
