@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/filter/cascade_design.h"
+#include "engine/filter/cascade_figures.h"
 #include "engine/filter/cascade_netlist.h"
 #include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
@@ -67,13 +68,18 @@ TEST_P(CascadeAgainstNgspice, SweepAndStepAgreeAtEveryPrintedPoint) {
   ASSERT_TRUE(analyses);
   const auto deck = CascadeSpiceNetlist(c.kind, d.Stages, opAmp, *analyses);
   ASSERT_TRUE(deck);
-  const fs::path circuit = dir_ / (std::string(c.name) + ".cir");
-  const fs::path output = dir_ / (std::string(c.name) + ".out");
-  std::ofstream(circuit) << *deck;
-  const std::string command = std::string("\"") + CORVANE_NGSPICE + "\" -b \"" + circuit.string() +
-                              "\" > \"" + output.string() + "\" 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "ngspice failed, see " << output.string();
-  const PrintedTables printed = ReadPrintedTables(output);
+  // Runs a deck in ngspice; its printed tables, none when it fails.
+  const auto simulate = [&](const std::string& text, const std::string& name) {
+    const fs::path circuit = dir_ / (name + ".cir");
+    const fs::path output = dir_ / (name + ".out");
+    std::ofstream(circuit) << text;
+    const std::string command = std::string("\"") + CORVANE_NGSPICE + "\" -b \"" +
+                                circuit.string() + "\" > \"" + output.string() + "\" 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << "ngspice failed, see " << output.string();
+    return status == 0 ? ReadPrintedTables(output) : PrintedTables{};
+  };
+  const PrintedTables printed = simulate(*deck, c.name);
 
   // The sweep: 201 points from fc/100 to 100·fc, each within 0.01 dB and 0.1°; the simulator's
   // wrapped phase unwrapped along the sweep from the end in the pass band (fc/100 for a low-pass,
@@ -93,6 +99,37 @@ TEST_P(CascadeAgainstNgspice, SweepAndStepAgreeAtEveryPrintedPoint) {
     SCOPED_TRACE(testing::Message() << "f = " << frequencies[i] << " Hz");
     EXPECT_NEAR(engine[i].MagnitudeDb, printed.ac[i].at(1), 0.01);
     EXPECT_NEAR(engine[i].PhaseDeg, unwrapped, 0.1);
+  }
+
+  // The cutoff: the same deck swept finely around it (±0.1 %, 101 points), the simulator's gain
+  // there, between its two nearest points, is 3.01 dB below the pass-band level within the
+  // sweep's 0.01 dB, a peak that slow op-amps add notwithstanding; and every point of the whole
+  // sweep beyond it, towards the stop band, lies below that level (the crossing nearest the stop
+  // band).
+  const CascadeFigures figures = CalcCascadeFigures(*transfer, *transfer, 1e3, d.LowPass, kNoValue);
+  const double level = figures.ReferenceDb + 10 * std::log10(0.5);
+  std::string fine = *deck;
+  const std::size_t ac = fine.find("\n.ac ");
+  ASSERT_NE(ac, std::string::npos);
+  const std::size_t acEnd = fine.find('\n', ac + 1);
+  fine.replace(ac + 1, acEnd - ac - 1,
+               ".ac lin 101 " + std::to_string(figures.CutoffHz * 0.999) + " " +
+                   std::to_string(figures.CutoffHz * 1.001));
+  const PrintedTables near = simulate(fine, std::string(c.name) + "_cutoff");
+  ASSERT_EQ(near.ac.size(), 101u);
+  const auto above = std::upper_bound(near.ac.begin(), near.ac.end(), figures.CutoffHz,
+                                      [](double f, const auto& row) { return f < row.at(0); });
+  ASSERT_TRUE(above != near.ac.begin() && above != near.ac.end());
+  const auto& lo = *(above - 1);
+  const auto& hi = *above;
+  const double t = (figures.CutoffHz - lo.at(0)) / (hi.at(0) - lo.at(0));
+  EXPECT_NEAR(lo.at(1) + t * (hi.at(1) - lo.at(1)), level, 0.01);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool beyond = c.kind == FilterKind::LowPass ? frequencies[i] > figures.CutoffHz
+                                                      : frequencies[i] < figures.CutoffHz;
+    if (beyond) {
+      EXPECT_LT(printed.ac[i].at(1), level) << frequencies[i];
+    }
   }
 
   // The step at the simulator's own time points after the input's rise, within 0.1 % of the
@@ -125,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cascades, CascadeAgainstNgspice,
     testing::Values(SpiceCase{"butterworth4_lpf", Lpf, kButterworth4, 1, 0},
                     SpiceCase{"butterworth4_lpf_gbw", Lpf, kButterworth4, 1, 1e6},
+                    // Op-amps slow enough to raise a peak of 0.9 dB.
+                    SpiceCase{"butterworth4_lpf_gbw10k", Lpf, kButterworth4, 1, 1e4},
                     SpiceCase{"butterworth4_hpf", Hpf, kButterworth4, 4, 0},
                     SpiceCase{"butterworth4_hpf_gbw", Hpf, kButterworth4, 4, 1e6},
                     SpiceCase{"bessel5_lpf", Lpf, kBessel5, 2, 0},
