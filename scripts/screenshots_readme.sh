@@ -27,12 +27,18 @@ kill "$DRIVER_PID"
 wait "$DRIVER_PID" || true
 SHOT
 
-# The response window beside the main window, as screenshots_response.sh takes it.
+# The response window over the main window, as screenshots_response.sh takes it.
 xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb \
   "$build/tools/response_screenshot" gain "$work/response_window.png"
 
-# The cascade window, drawn off screen.
-QT_QPA_PLATFORM=offscreen "$build/tools/cascade_screenshot" chebyshev "$work/cascade_window.png"
+# The cascade window, drawn off screen on a screen of 1600x1000 (the off-screen platform's own is
+# 800x800, where the window would be shrunk to fit).
+cat >"$work/screen.json" <<'SCREEN'
+{"screens": [{"name": "s1600x1000", "x": 0, "y": 0, "width": 1600, "height": 1000,
+  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+SCREEN
+QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" \
+  "$build/tools/cascade_screenshot" chebyshev "$work/cascade_window.png"
 
 # The response window's picture is the whole screen: cut to the two windows.
 convert "$work/response_window.png" -trim +repage "$work/response_window.png"
