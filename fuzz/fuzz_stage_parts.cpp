@@ -16,7 +16,10 @@
 // - a netlist of finite parts has no "nan" or "inf" in it;
 // - a part the buying-range warning names is present and outside the range;
 // - a proven worst case bounds every Monte Carlo sample;
-// - search results come in rank order, each with the error RatePartSet gives it.
+// - search results come in rank order, each with the error RatePartSet gives it;
+// - a multiple-feedback stage (its parts, a design target, an op-amp) has valid figures that are
+//   positive numbers, a valid design whose parts are positive numbers and whose result is the
+//   analysis of those parts, and transfer coefficients that are all numbers.
 
 #include <cmath>
 #include <cstddef>
@@ -37,6 +40,7 @@
 #include "engine/response/spice_netlist.h"
 #include "engine/response/stage_response.h"
 #include "engine/response/step_response.h"
+#include "engine/stage/mfb_stage.h"
 #include "engine/stage/part_range.h"
 #include "engine/stage/stage_transfer.h"
 #include "engine/tolerance/tolerance_box.h"
@@ -200,6 +204,68 @@ void CheckPartRange(const StageParts& parts) {
   }
 }
 
+struct MfbVerdicts {
+  MfbProblem analysis;
+  MfbProblem design;
+  bool transfer;
+};
+
+bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
+
+// The multiple-feedback stage: analysis, transfer and design of drawn parts and targets.
+void CheckMfb(FuzzBytes& in, const OpAmpModel& opAmp) {
+  const MfbResponse response = static_cast<MfbResponse>(in.Byte() % 3);
+  MfbParts parts;
+  parts.R1 = in.Value(1e4, 3);
+  parts.R2 = in.Value(1e4, 3);
+  parts.R3 = in.Value(1e4, 3);
+  parts.C1 = in.Value(1e-8, 3);
+  parts.C2 = in.Value(1e-8, 3);
+  parts.C3 = in.Value(1e-8, 3);
+  TransferParameters target;
+  target.Fo = in.Value(1e3, 3);
+  target.Q = in.Value(0.7, 1);
+  target.H = in.Value(2, 1);
+  const double z = in.Value(1e4, 3);
+  const std::uint8_t series = in.Byte();
+  const std::int32_t eR = series % 2 == 0 ? 0 : 96;
+  const std::int32_t eC = (series / 2) % 3 == 0 ? 0 : (series / 2) % 3 == 1 ? 6 : 24;
+  const auto decide = [&] {
+    return MfbVerdicts{AnalyseMfbStage(response, parts).Problem,
+                       DesignMfbStage(response, target, z, eR, eC).Problem,
+                       MfbTransferFromParts(response, parts, opAmp).has_value()};
+  };
+  FpRaisingFlags = 0;
+  const MfbVerdicts quiet = decide();
+  SetFloatingPointExceptionMask();
+  const MfbVerdicts raising = decide();
+  Check(quiet.analysis == raising.analysis && quiet.design == raising.design &&
+            quiet.transfer == raising.transfer,
+        "an MFB verdict depends on whether floating-point exceptions raise");
+
+  const MfbAnalysis a = AnalyseMfbStage(response, parts);
+  if (a.Valid()) {
+    Check(PositiveFinite(a.Result.Fo) && PositiveFinite(a.Result.Q) && PositiveFinite(a.Result.H),
+          "a valid MFB analysis is not a positive number");
+  }
+  if (const auto t = MfbTransferFromParts(response, parts, opAmp)) {
+    for (const double x : t->Num) Check(std::isfinite(x), "an MFB numerator is no number");
+    for (const double x : t->Den) Check(std::isfinite(x), "an MFB denominator is no number");
+    Check(a.Valid(), "an MFB transfer of parts that have no analysis");
+  }
+  const MfbDesign d = DesignMfbStage(response, target, z, eR, eC);
+  if (d.Valid()) {
+    const MfbAnalysis again = AnalyseMfbStage(response, d.Parts);
+    Check(again.Valid(), "a valid MFB design's parts have no analysis");
+    Check(SameDouble(again.Result.Fo, d.Result.Fo) && SameDouble(again.Result.Q, d.Result.Q) &&
+              SameDouble(again.Result.H, d.Result.H),
+          "a valid MFB design's result is not the analysis of its parts");
+  } else {
+    Check(std::isnan(d.Result.Fo) && std::isnan(d.Result.Q) && std::isnan(d.Result.H),
+          "a refused MFB design has a result");
+  }
+}
+
 void Run(const std::uint8_t* data, std::size_t size) {
   FuzzBytes in(data, size);
   Stage s;
@@ -242,6 +308,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   if (const auto t = StageTransferFromParts(s.kind, s.form, s.parts, s.opAmp)) {
     CheckUserSpans(*t, spans);
   }
+  CheckMfb(in, s.opAmp);
 }
 
 }  // namespace
