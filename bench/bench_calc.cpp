@@ -1,5 +1,6 @@
 // The filter calculation: a whole design, rounded to E24 resistors and E12 capacitors and ending
-// with the analysis of the rounded parts, and one analysis on its own.
+// with the analysis of the rounded parts, and one analysis on its own; the multiple-feedback
+// stage's design, rounded to E96 resistors and E24 capacitors.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "engine/calculator/calc_state.h"
 #include "engine/calculator/design.h"
 #include "engine/numeric/fp_exceptions.h"
+#include "engine/stage/mfb_stage.h"
 
 namespace {
 
@@ -57,5 +59,32 @@ void BM_Analysis(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Analysis);
+
+struct MfbRequest {
+  const char* name;
+  MfbResponse response;
+  double fo, q, h;
+};
+
+constexpr MfbRequest kMfbRequests[] = {
+    {"lpf", MfbResponse::LowPass, 1000, 0.707, 2.5},
+    {"hpf", MfbResponse::HighPass, 1000, 0.707, 2.5},
+    {"bpf", MfbResponse::BandPass, 1000, 5, 2.5},
+};
+
+void BM_MfbDesign(benchmark::State& state) {
+  const MfbRequest& r = kMfbRequests[state.range(0)];
+  state.SetLabel(r.name);
+  TransferParameters target{r.fo, r.q, r.h};
+  bool valid = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(target);
+    const MfbDesign d = DesignMfbStage(r.response, target, 10e3, 96, 24);
+    valid = valid && d.Valid();
+    benchmark::DoNotOptimize(d.Result.Q);
+  }
+  if (!valid) state.SkipWithError("the design gave no valid result");
+}
+BENCHMARK(BM_MfbDesign)->DenseRange(0, 2);
 
 }  // namespace
