@@ -98,24 +98,25 @@ MfbAnalysis AnalyseMfbStage(MfbResponse response, const MfbParts& p) {
   TransferParameters& t = a.Result;
   switch (response) {
     case MfbResponse::LowPass: {
-      const double root = std::sqrt(p.C1 * p.C2 * p.R2 * p.R3);
+      // Products of a resistor and a capacitor (time constants) stay in range where the parts do.
+      const double root = std::sqrt(p.C1 * p.R2) * std::sqrt(p.C2 * p.R3);
       t.Fo = 1 / (kTwoPi * root);
-      t.Q = root / (p.C1 * (p.R2 + p.R3 + p.R2 * p.R3 / p.R1));
+      t.Q = root / (p.C1 * p.R2 + p.C1 * p.R3 + p.C1 * p.R3 * (p.R2 / p.R1));
       t.H = p.R2 / p.R1;
       break;
     }
     case MfbResponse::HighPass: {
-      const double root = std::sqrt(p.C2 * p.C3 * p.R1 * p.R2);
+      const double root = std::sqrt(p.C2 * p.R1) * std::sqrt(p.C3 * p.R2);
       t.Fo = 1 / (kTwoPi * root);
-      t.Q = root / (p.R1 * (p.C1 + p.C2 + p.C3));
+      t.Q = root / (p.R1 * p.C1 + p.R1 * p.C2 + p.R1 * p.C3);
       t.H = p.C1 / p.C3;
       break;
     }
     case MfbResponse::BandPass: {
       const double rp = p.R1 / (p.R1 / p.R2 + 1);
-      const double root = std::sqrt(p.C1 * p.C2 * p.R3 * rp);
+      const double root = std::sqrt(p.C1 * p.R3) * std::sqrt(p.C2 * rp);
       t.Fo = 1 / (kTwoPi * root);
-      t.Q = root / (rp * (p.C1 + p.C2));
+      t.Q = root / (rp * p.C1 + rp * p.C2);
       t.H = p.R3 / p.R1 * (p.C1 / (p.C1 + p.C2));
       break;
     }
@@ -247,7 +248,9 @@ std::optional<MfbTransfer> MfbTransferFromParts(MfbResponse response, const MfbP
   for (const double x : t.Den) {
     if (!std::isfinite(x)) return std::nullopt;
   }
+  // Neither the highest power of the denominator nor the whole numerator may vanish.
   if (!(t.Den[static_cast<std::size_t>(t.Order)] > 0)) return std::nullopt;
+  if (t.Num[0] == 0 && t.Num[1] == 0 && t.Num[2] == 0) return std::nullopt;
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -195,12 +196,12 @@ TEST(MfbStage, AnalysisAndTransferRefuseMissingOrUnusableParts) {
       {MfbResponse::LowPass, with(lowPass, &MfbParts::R1, 0.0), MfbProblem::PartNotPositive},
       {MfbResponse::HighPass, with(highPass, &MfbParts::C3, -1e-9), MfbProblem::PartNotPositive},
       {MfbResponse::BandPass, with(lowPass, &MfbParts::R2, inf), MfbProblem::PartNotPositive},
-      // Products of the parts that overflow or vanish.
+      // Time constants that overflow or vanish.
       {MfbResponse::LowPass,
-       {1e200, 1e200, 1e200, 1e100, 1e100, kNoValue},
+       {1e200, 1e200, 1e200, 1e200, 1e200, kNoValue},
        MfbProblem::NotComputable},
       {MfbResponse::HighPass,
-       {1e-200, 1e-200, kNoValue, 1e-100, 1e-100, 1e-100},
+       {1e-200, 1e-200, kNoValue, 1e-200, 1e-200, 1e-200},
        MfbProblem::NotComputable},
   };
   for (const Case& c : cases) {
@@ -217,6 +218,10 @@ TEST(MfbStage, AnalysisAndTransferRefuseMissingOrUnusableParts) {
   EXPECT_FALSE(MfbTransferFromParts(MfbResponse::LowPass, lowPass, OpAmpModel::SinglePole(1e6, 0)));
   EXPECT_FALSE(MfbTransferFromParts(MfbResponse::HighPass, {1e300, 1e300, kNoValue, 1, 1, 1},
                                     OpAmpModel::SinglePole(1e6)));
+  // A numerator that vanishes beside the denominator.
+  EXPECT_FALSE(MfbTransferFromParts(MfbResponse::BandPass,
+                                    {2e174, 9e6, 5e-299, 1.1e-11, 1.1e-11, kNoValue},
+                                    OpAmpModel::Ideal()));
 }
 
 void ExpectRelative(double got, double want, double tolerance, const char* what) {
