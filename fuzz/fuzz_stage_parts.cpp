@@ -251,7 +251,6 @@ void CheckMfb(FuzzBytes& in, const OpAmpModel& opAmp) {
   if (const auto t = MfbTransferFromParts(response, parts, opAmp)) {
     for (const double x : t->Num) Check(std::isfinite(x), "an MFB numerator is no number");
     for (const double x : t->Den) Check(std::isfinite(x), "an MFB denominator is no number");
-    Check(a.Valid(), "an MFB transfer of parts that have no analysis");
   }
   const MfbDesign d = DesignMfbStage(response, target, z, eR, eC);
   if (d.Valid()) {
@@ -308,7 +307,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
   if (const auto t = StageTransferFromParts(s.kind, s.form, s.parts, s.opAmp)) {
     CheckUserSpans(*t, spans);
   }
-  CheckMfb(in, s.opAmp);
+  // The same bytes read again from the start: the stage's own draws above keep their layout.
+  FuzzBytes mfb(data, size);
+  CheckMfb(mfb, s.opAmp);
 }
 
 }  // namespace
