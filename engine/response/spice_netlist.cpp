@@ -45,11 +45,6 @@ std::string Name(const char* prefix, const std::string& suffix) {
   return name;
 }
 
-std::string Line(const std::string& name, const std::string& from, const std::string& to,
-                 double value) {
-  return name + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
-}
-
 const char* KindName(FilterKind kind) {
   return kind == FilterKind::LowPass ? "low-pass" : "high-pass";
 }
@@ -83,6 +78,21 @@ bool UsableAnalyses(const SpiceAnalyses& a) {
 }
 
 }  // namespace
+
+std::string SpicePartLine(const std::string& name, const std::string& from, const std::string& to,
+                          double value) {
+  return name + " " + from + " " + to + " " + ShortestNumberText(value) + "\n";
+}
+
+std::string SpiceOpAmpLine(const OpAmpModel& opAmp, const std::string& suffix,
+                           const std::string& nonInverting, const std::string& inverting,
+                           const std::string& out) {
+  if (opAmp.IsIdeal()) {
+    return Name("EOPAMP", suffix) + " " + out + " 0 " + nonInverting + " " + inverting + " " +
+           ShortestNumberText(kIdealOpAmpGain) + "\n";
+  }
+  return Name("XOPAMP", suffix) + " " + nonInverting + " " + inverting + " " + out + " opamp\n";
+}
 
 SpiceAnalyses SizeSpiceAnalyses(const StageTransfer& transfer) {
   SpiceAnalyses a;
@@ -147,34 +157,30 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
   std::string d;
   if (order == 1) {
     if (kind == FilterKind::LowPass) {
-      d += Line(Name("R1", suffix), in, b, p.R1);
-      d += Line(Name("C1", suffix), b, "0", p.C1);
+      d += SpicePartLine(Name("R1", suffix), in, b, p.R1);
+      d += SpicePartLine(Name("C1", suffix), b, "0", p.C1);
     } else {
-      d += Line(Name("C1", suffix), in, b, p.C1);
-      d += Line(Name("R1", suffix), b, "0", p.R1);
+      d += SpicePartLine(Name("C1", suffix), in, b, p.C1);
+      d += SpicePartLine(Name("R1", suffix), b, "0", p.R1);
     }
   } else if (kind == FilterKind::LowPass) {
-    d += Line(Name("R1", suffix), in, a, p.R1);
-    d += Line(Name("R2", suffix), a, b, p.R2);
-    d += Line(Name("C1", suffix), a, out, p.C1);
-    d += Line(Name("C2", suffix), b, "0", p.C2);
+    d += SpicePartLine(Name("R1", suffix), in, a, p.R1);
+    d += SpicePartLine(Name("R2", suffix), a, b, p.R2);
+    d += SpicePartLine(Name("C1", suffix), a, out, p.C1);
+    d += SpicePartLine(Name("C2", suffix), b, "0", p.C2);
   } else {
-    d += Line(Name("C1", suffix), in, a, p.C1);
-    d += Line(Name("C2", suffix), a, b, p.C2);
-    d += Line(Name("R1", suffix), a, out, p.R1);
-    d += Line(Name("R2", suffix), b, "0", p.R2);
+    d += SpicePartLine(Name("C1", suffix), in, a, p.C1);
+    d += SpicePartLine(Name("C2", suffix), a, b, p.C2);
+    d += SpicePartLine(Name("R1", suffix), a, out, p.R1);
+    d += SpicePartLine(Name("R2", suffix), b, "0", p.R2);
   }
   std::string inverting = out;
   if (HasGainResistors(form)) {
     inverting = Name("n", suffix);
-    d += Line(Name("R3", suffix), inverting, "0", p.R3);
-    d += Line(Name("R4", suffix), out, inverting, p.R4);
+    d += SpicePartLine(Name("R3", suffix), inverting, "0", p.R3);
+    d += SpicePartLine(Name("R4", suffix), out, inverting, p.R4);
   }
-  if (opAmp.IsIdeal()) {
-    return d + Name("EOPAMP", suffix) + " " + out + " 0 " + b + " " + inverting + " " +
-           ShortestNumberText(kIdealOpAmpGain) + "\n";
-  }
-  return d + Name("XOPAMP", suffix) + " " + b + " " + inverting + " " + out + " opamp\n";
+  return d + SpiceOpAmpLine(opAmp, suffix, b, inverting, out);
 }
 
 std::optional<std::string> SpiceDeck(const std::string& comments, const std::string& circuit,

@@ -44,6 +44,16 @@ std::string SpiceStageLines(FilterKind kind, int order, StageForm form, const St
                             const OpAmpModel& opAmp, const std::string& suffix,
                             const std::string& in, const std::string& out);
 
+// A part's line: its name, its two nodes and its value in ohms or farads.
+std::string SpicePartLine(const std::string& name, const std::string& from, const std::string& to,
+                          double value);
+
+// The op-amp's line, named with the suffix: the ideal op-amp's controlled source, or an instance
+// of the single-pole subcircuit that SpiceDeckEnd writes.
+std::string SpiceOpAmpLine(const OpAmpModel& opAmp, const std::string& suffix,
+                           const std::string& nonInverting, const std::string& inverting,
+                           const std::string& out);
+
 // A whole deck: the comment lines, the step input at node in, the circuit's lines and the deck's
 // end; largestCapacitanceF is the largest capacitor among the circuit's lines. Nothing when an
 // analysis's frequencies, times or point count or the capacitance are not positive numbers.
