@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/numeric/number_text.h"
+#include "engine/response/mfb_netlist.h"
 #include "engine/response/spice_netlist.h"
+#include "engine/stage/mfb_stage.h"
 #include "engine/stage/stage_transfer.h"
 
 namespace {
@@ -103,6 +105,58 @@ TEST(Netlist, NumbersReadBackExactly) {
     EXPECT_EQ(back, v) << text;
   }
   EXPECT_EQ(ShortestNumberText(2.2e-8), "2.2e-08");
+}
+
+// A band-pass multiple-feedback stage with a 1 MHz op-amp, whole: its parts between the nodes
+// of the stage, the op-amp's non-inverting input grounded, and the Sallen-Key deck's op-amp,
+// options, analyses and prints.
+TEST(MfbNetlist, WritesTheWholeDeck) {
+  const MfbParts parts{10 * k, 1 * k, 100 * k, 10 * n, 10 * n, kNoValue};
+  const SpiceAnalyses analyses{10, 1e5, 50, 1e-5, 1e-2, 1e-6, 1e-12};
+  const std::optional<std::string> deck =
+      MfbSpiceNetlist(MfbResponse::BandPass, parts, OpAmpModel::SinglePole(1e6), analyses);
+  ASSERT_TRUE(deck.has_value());
+  // fo = 1/(2π·C·√(R3·Rp)), Rp = R1 ∥ R2 = 909.09 Ω: 1669.2 Hz; Q = √(R3/Rp)/2 = 5.244;
+  // H = R3/(2·R1) = 5, inverted. chgtol is 10 nV on the larger of 10 nF and the op-amp's CLAG.
+  EXPECT_EQ(
+      *deck,
+      std::string("* multiple-feedback band-pass stage, single-pole op-amp\n"
+                  "* fo = 1669.2311254479675 Hz, Q = 5.244044240850758, H = -5\n"
+                  "VIN in 0 DC 0 AC 1 PWL(0 0 1e-12 1)\n"
+                  "R1 in x 10000\n"
+                  "R2 x 0 1000\n"
+                  "C1 x n 1e-08\n"
+                  "C2 x out 1e-08\n"
+                  "R3 out n 1e+05\n"
+                  "XOPAMP 0 n out opamp\n"
+                  "* A(s) = A0 / (1 + s*A0 / (2*pi*GBW)), GBW = 1e+06 Hz\n"
+                  "* GM*(inp-inn) into RLAG || CLAG: GM*RLAG = A0, RLAG*CLAG = A0 / (2*pi*GBW)\n"
+                  ".subckt opamp inp inn out\n"
+                  "GGAIN 0 lag inp inn 0.001\n"
+                  "RLAG lag 0 1e+09\n"
+                  "CLAG lag 0 1.5915494309189535e-10\n"
+                  "EOUT out 0 lag 0 1\n"
+                  ".ends opamp\n"
+                  ".options reltol=1e-6 vntol=1e-12 abstol=1e-15 chgtol=1e-16 trtol=1\n"
+                  ".save v(out)\n"
+                  ".ac dec 50 10 1e+05\n"
+                  ".tran 1e-05 0.01 0 1e-06\n"
+                  ".print ac vdb(out) vp(out)\n"
+                  ".print tran v(out)\n"
+                  ".end\n"));
+}
+
+TEST(MfbNetlist, NoDeckWithoutAStageOrAnalyses) {
+  const MfbParts bandPass{10 * k, 1 * k, 100 * k, 10 * n, 10 * n, kNoValue};
+  const OpAmpModel ideal = OpAmpModel::Ideal();
+  EXPECT_TRUE(MfbSpiceNetlist(MfbResponse::BandPass, bandPass, ideal));
+  // The high-pass needs C3 and no R3; the band-pass has no C3.
+  EXPECT_FALSE(MfbSpiceNetlist(MfbResponse::HighPass, bandPass, ideal));
+  MfbParts noR3 = bandPass;
+  noR3.R3 = kNoValue;
+  EXPECT_FALSE(MfbSpiceNetlist(MfbResponse::BandPass, noR3, ideal));
+  const SpiceAnalyses noSweep{0, 1e5, 50, 1e-5, 1e-2, 1e-6, 1e-12};
+  EXPECT_FALSE(MfbSpiceNetlist(MfbResponse::BandPass, bandPass, ideal, noSweep));
 }
 
 }  // namespace
