@@ -1,6 +1,7 @@
 #include "engine/response/spice_netlist.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 
@@ -118,10 +119,12 @@ std::string SpiceDeckEnd(const OpAmpModel& opAmp, const SpiceAnalyses& analyses,
                          double largestCapacitanceF) {
   double largest = largestCapacitanceF;
   if (!opAmp.IsIdeal()) largest = std::fmax(largest, LagCapacitance(opAmp));
-  // The decade at or above, for a short number in the deck.
+  // The decade at or above, for a short number in the deck: read from its text, since pow(10, n)
+  // is not exact in every maths library (MinGW's gives 1.0000000000000017e-16).
+  const double decade = std::ceil(
+      std::log10(std::fmax(kChargeToleranceVolts * largest, std::numeric_limits<double>::min())));
   const double chargeTolerance =
-      std::pow(10.0, std::ceil(std::log10(std::fmax(kChargeToleranceVolts * largest,
-                                                    std::numeric_limits<double>::min()))));
+      std::strtod(("1e" + std::to_string(static_cast<int>(decade))).c_str(), nullptr);
   std::string s;
   if (!opAmp.IsIdeal()) {
     const double a0 = opAmp.OpenLoopGain;
