@@ -34,7 +34,7 @@ check() {
 }
 
 # The engine's folders, lowest first.
-ENGINE_ORDER=(numeric stage calculator response aids tolerance filter files)
+ENGINE_ORDER=(numeric stage calculator response aids circuits tolerance filter files)
 check engine 'engine/' noqt
 allowed=
 for folder in "${ENGINE_ORDER[@]}"; do

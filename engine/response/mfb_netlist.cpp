@@ -119,6 +119,39 @@ std::optional<SpiceAnalyses> SizeMfbSpiceAnalyses(MfbResponse response, const Mf
   return a;
 }
 
+std::string MfbSpiceStageLines(MfbResponse response, const MfbParts& p, const OpAmpModel& opAmp,
+                               const std::string& suffix, const std::string& in,
+                               const std::string& out) {
+  const auto name = [&suffix](const char* base) { return std::string(base) + suffix; };
+  const std::string x = name("x");
+  const std::string n = name("n");
+  std::string d;
+  switch (response) {
+    case MfbResponse::LowPass:
+      d += SpicePartLine(name("R1"), in, x, p.R1);
+      d += SpicePartLine(name("R2"), x, out, p.R2);
+      d += SpicePartLine(name("R3"), x, n, p.R3);
+      d += SpicePartLine(name("C1"), n, out, p.C1);
+      d += SpicePartLine(name("C2"), x, "0", p.C2);
+      break;
+    case MfbResponse::HighPass:
+      d += SpicePartLine(name("C1"), in, x, p.C1);
+      d += SpicePartLine(name("C2"), x, n, p.C2);
+      d += SpicePartLine(name("C3"), x, out, p.C3);
+      d += SpicePartLine(name("R1"), x, "0", p.R1);
+      d += SpicePartLine(name("R2"), out, n, p.R2);
+      break;
+    case MfbResponse::BandPass:
+      d += SpicePartLine(name("R1"), in, x, p.R1);
+      d += SpicePartLine(name("R2"), x, "0", p.R2);
+      d += SpicePartLine(name("C1"), x, n, p.C1);
+      d += SpicePartLine(name("C2"), x, out, p.C2);
+      d += SpicePartLine(name("R3"), out, n, p.R3);
+      break;
+  }
+  return d + SpiceOpAmpLine(opAmp, suffix, "0", n, out);
+}
+
 std::optional<std::string> MfbSpiceNetlist(MfbResponse response, const MfbParts& p,
                                            const OpAmpModel& opAmp, const SpiceAnalyses& analyses) {
   const MfbAnalysis analysis = AnalyseMfbStage(response, p);
@@ -128,35 +161,9 @@ std::optional<std::string> MfbSpiceNetlist(MfbResponse response, const MfbParts&
   comments += "* fo = " + FigureText(analysis.Result.Fo) +
               " Hz, Q = " + FigureText(analysis.Result.Q) + ", H = -" +
               FigureText(analysis.Result.H) + "\n";
-  std::string d;
-  double largest = 0;
-  switch (response) {
-    case MfbResponse::LowPass:
-      d += SpicePartLine("R1", "in", "x", p.R1);
-      d += SpicePartLine("R2", "x", "out", p.R2);
-      d += SpicePartLine("R3", "x", "n", p.R3);
-      d += SpicePartLine("C1", "n", "out", p.C1);
-      d += SpicePartLine("C2", "x", "0", p.C2);
-      largest = std::max(p.C1, p.C2);
-      break;
-    case MfbResponse::HighPass:
-      d += SpicePartLine("C1", "in", "x", p.C1);
-      d += SpicePartLine("C2", "x", "n", p.C2);
-      d += SpicePartLine("C3", "x", "out", p.C3);
-      d += SpicePartLine("R1", "x", "0", p.R1);
-      d += SpicePartLine("R2", "out", "n", p.R2);
-      largest = std::max({p.C1, p.C2, p.C3});
-      break;
-    case MfbResponse::BandPass:
-      d += SpicePartLine("R1", "in", "x", p.R1);
-      d += SpicePartLine("R2", "x", "0", p.R2);
-      d += SpicePartLine("C1", "x", "n", p.C1);
-      d += SpicePartLine("C2", "x", "out", p.C2);
-      d += SpicePartLine("R3", "out", "n", p.R3);
-      largest = std::max(p.C1, p.C2);
-      break;
-  }
-  d += SpiceOpAmpLine(opAmp, "", "0", "n", "out");
+  const double largest =
+      response == MfbResponse::HighPass ? std::max({p.C1, p.C2, p.C3}) : std::max(p.C1, p.C2);
+  const std::string d = MfbSpiceStageLines(response, p, opAmp, "", "in", "out");
   return SpiceDeck(comments, d, opAmp, analyses, largest);
 }
 

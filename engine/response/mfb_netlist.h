@@ -24,6 +24,12 @@ std::optional<SpiceAnalyses> SizeMfbSpiceAnalyses(MfbResponse response, const Mf
 std::optional<std::string> MfbSpiceNetlist(MfbResponse response, const MfbParts& parts,
                                            const OpAmpModel& opAmp, const SpiceAnalyses& analyses);
 
+// The stage's lines between the nodes in and out, its parts, inner nodes (x, n) and op-amp named
+// with the suffix ("" for a lone stage, "_2" gives R1_2, x_2, XOPAMP_2).
+std::string MfbSpiceStageLines(MfbResponse response, const MfbParts& parts, const OpAmpModel& opAmp,
+                               const std::string& suffix, const std::string& in,
+                               const std::string& out);
+
 // The deck with analyses sized for the stage.
 std::optional<std::string> MfbSpiceNetlist(MfbResponse response, const MfbParts& parts,
                                            const OpAmpModel& opAmp);

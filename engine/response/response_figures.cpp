@@ -29,10 +29,17 @@ ResponseFigures CalcFrequencyFigures(const StageTransfer& t) {
   std::vector<double> power(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) power[i] = FactorPowerGain(t, grid[i]);
 
-  f.CutoffHz = CrossingNu(std::span<const StageTransfer>(&t, 1),
-                          t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass, t.ScaleRadPerS,
-                          grid, 0.5 * t.PassBandGain * t.PassBandGain) *
-               hzPerNu;
+  const auto crossing = [&](FilterKind towards) {
+    return CrossingNu(std::span<const StageTransfer>(&t, 1), towards, t.ScaleRadPerS, grid,
+                      0.5 * t.PassBandGain * t.PassBandGain) *
+           hzPerNu;
+  };
+  if (t.Zeros == 1) {
+    f.LowerCutoffHz = crossing(FilterKind::HighPass);
+    f.UpperCutoffHz = crossing(FilterKind::LowPass);
+  } else {
+    f.CutoffHz = crossing(t.Zeros == 0 ? FilterKind::LowPass : FilterKind::HighPass);
+  }
   // The largest power gain (the curves have a single maximum); none at an end of the grid.
   const GridPeak peak = RefinedGridMaximum(
       grid, power, [&](double x) { return FactorPowerGain(t, std::exp(x)); }, {200, 1e-12, false});

@@ -11,6 +11,10 @@ struct ResponseFigures {
   // to 3.01 dB below the pass-band gain, the crossing nearest the stop band (CrossingNu over
   // 10⁻⁴·fo to 10⁴·fo, as a cascade's cutoff). NaN when it lies outside that span.
   double CutoffHz = kNoValue;
+  // A band-pass (one zero at DC) has two half-power frequencies around its centre instead, 3.01
+  // dB below its centre gain; NaN for the others (and CutoffHz NaN for it).
+  double LowerCutoffHz = kNoValue;
+  double UpperCutoffHz = kNoValue;
   // The peak above the pass-band gain, where it rises at least kLeastPeakDb above it: its
   // frequency, its gain in dB and how far that lies above the pass band (dB). NaN without a
   // peak; a rise smaller than that is no peak but the rounding of a nearly flat curve.

@@ -151,6 +151,9 @@ StepModel BuildStepModel(std::span<const StageTransfer> factors) {
       if (f.Zeros == 0) {
         // 1/(x² + c1·x + c0)
         output[z2] = k;
+      } else if (f.Zeros == 1) {
+        // x/(x² + c1·x + c0): the derivative of the state above
+        output[z3] = k;
       } else {
         // x²/(x² + c1·x + c0) = 1 − (c1·x + c0)/(x² + c1·x + c0)
         for (std::size_t j = 0; j < size; ++j) {
@@ -214,6 +217,7 @@ class StepEvaluator {
         closed_ = true;
         pair_ = *pair;
         gain_ = t.Gain / t.Lead;
+        bandPass_ = t.Zeros == 1;
       } else if (!(ratio <= kPropagatorRatio)) {
         computable_ = false;
       }
@@ -264,6 +268,10 @@ class StepEvaluator {
       const double y = final_ * ((a * std::expm1(-b * tau) - b * std::expm1(-a * tau)) / (b - a));
       return final_ > 0 ? std::clamp(y, 0.0, final_) : std::clamp(y, final_, 0.0);
     }
+    if (bandPass_) {
+      // k·(e^(−aτ) − e^(−bτ))/(b − a): the rise from zero and the decay back to it.
+      return gain_ * ((std::expm1(-a * tau) - std::expm1(-b * tau)) / (b - a));
+    }
     // k·(b·e^(−bτ) − a·e^(−aτ))/(b − a): the jump to k, then the swing below zero.
     return gain_ * ((b * std::exp(-b * tau) - a * std::exp(-a * tau)) / (b - a));
   }
@@ -273,8 +281,9 @@ class StepEvaluator {
   PoleRates rates_{};
   bool stable_ = false;
   bool lowPass_ = true;
-  double gain_ = 0;   // the lone stage's Gain/Lead
-  double final_ = 0;  // where a stable chain settles, as ChainStepFinalValue gives it
+  bool bandPass_ = false;  // the closed form's factor has one zero at DC
+  double gain_ = 0;        // the lone stage's Gain/Lead
+  double final_ = 0;       // where a stable chain settles, as ChainStepFinalValue gives it
   bool computable_ = true;
   bool closed_ = false;
   RealPair pair_{};

@@ -15,8 +15,10 @@ enum class StageForm { Follower, Gain, EqualComponents };
 
 inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-// The six parts in ohms and farads, with the roles of the circuit diagram: R3 from the inverting
-// input to ground, R4 from the output to the inverting input. A follower's R3 and R4 are NaN.
+// A stage's parts in ohms and farads, by name; NaN for a part the circuit lacks. A Sallen-Key
+// stage has the roles of the main window's diagram (R3 from the inverting input to ground, R4
+// from the output to the inverting input; a follower's R3 and R4 are NaN) and no C3. Other
+// circuits give the names their own roles (engine/circuits).
 struct StageParts {
   double R1 = kNoValue;
   double R2 = kNoValue;
@@ -24,6 +26,7 @@ struct StageParts {
   double R4 = kNoValue;
   double C1 = kNoValue;
   double C2 = kNoValue;
+  double C3 = kNoValue;
 };
 
 // fo in hertz, Q and the pass-band gain H as ratios.

@@ -89,6 +89,19 @@ Branches BranchesOf(MfbResponse response, const MfbParts& p) {
           Susceptance(p.C1)};
 }
 
+// The power of s in the numerator: the low-pass has none, the band-pass one, the high-pass two.
+std::size_t PassBandPower(MfbResponse response) {
+  switch (response) {
+    case MfbResponse::HighPass:
+      return 2;
+    case MfbResponse::BandPass:
+      return 1;
+    case MfbResponse::LowPass:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 MfbAnalysis AnalyseMfbStage(MfbResponse response, const MfbParts& p) {
@@ -225,6 +238,8 @@ std::optional<MfbTransfer> MfbTransferFromParts(MfbResponse response, const MfbP
   const std::array<double, 3> through = Times(b.out, b.inner);
   std::array<double, 4> den{};
   for (std::size_t i = 0; i < 3; ++i) den[i] = feedback[i] + through[i];
+  // The denominator without the op-amp's bandwidth limit, for the pass band's gain.
+  std::array<double, 3> unlimited{den[0], den[1], den[2]};
   MfbTransfer t;
   if (!ideal) {
     const std::array<double, 3> cross = Times(b.inner, b.feedback);
@@ -234,10 +249,14 @@ std::optional<MfbTransfer> MfbTransferFromParts(MfbResponse response, const MfbP
     for (std::size_t i = 0; i < 3; ++i) {
       const double loop = cross[i] + around[i];
       den[i] += loop * invA0;
+      unlimited[i] += loop * invA0;
       den[i + 1] += loop * invWt;
     }
     t.Order = 3;
   }
+  const std::size_t passPower = PassBandPower(response);
+  t.PassBandGain = -num[passPower] / unlimited[passPower];
+  if (!std::isfinite(t.PassBandGain) || t.PassBandGain == 0) return std::nullopt;
   const double d0 = den[0];
   if (!PositiveFinite(d0)) return std::nullopt;
   for (std::size_t i = 0; i < 3; ++i) t.Num[i] = -num[i] / d0;
@@ -261,4 +280,26 @@ std::complex<double> EvaluateMfbTransfer(const MfbTransfer& t, double frequencyH
   std::complex<double> d = 0;
   for (std::size_t i = 4; i-- > 0;) d = d * s + t.Den[i];
   return n / d;
+}
+
+std::optional<StageTransfer> MfbStageTransfer(MfbResponse response, const MfbParts& parts,
+                                              const OpAmpModel& opAmp) {
+  const MfbAnalysis analysis = AnalyseMfbStage(response, parts);
+  if (!analysis.Valid()) return std::nullopt;
+  const std::optional<MfbTransfer> t = MfbTransferFromParts(response, parts, opAmp);
+  if (!t) return std::nullopt;
+  const double wo = kTwoPi * analysis.Result.Fo;
+  const std::size_t zeros = PassBandPower(response);
+  std::array<double, 4> den{};
+  double power = 1;
+  for (std::size_t i = 0; i < den.size(); ++i) {
+    den[i] = t->Den[i] * power;
+    power *= wo;
+  }
+  double gain = t->Num[zeros];
+  for (std::size_t i = 0; i < zeros; ++i) gain *= wo;
+  const FilterKind kind =
+      response == MfbResponse::HighPass ? FilterKind::HighPass : FilterKind::LowPass;
+  return StageTransferFromCoefficients(kind, static_cast<int>(zeros), wo, gain, den, t->Order,
+                                       t->PassBandGain);
 }

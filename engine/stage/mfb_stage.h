@@ -82,6 +82,9 @@ struct MfbTransfer {
   std::array<double, 3> Num{};
   std::array<double, 4> Den{};
   int Order = 2;
+  // The gain of the pass band (DC, high frequency or centre) with the op-amp's finite A0 but
+  // without its bandwidth limit; negative.
+  double PassBandGain = 0;
 };
 
 // The transfer of the circuit with its op-amp. The op-amp's output is −A(s)·v(inverting input),
@@ -93,3 +96,10 @@ std::optional<MfbTransfer> MfbTransferFromParts(MfbResponse response, const MfbP
 
 // H(j·2π·f).
 std::complex<double> EvaluateMfbTransfer(const MfbTransfer& transfer, double frequencyHz);
+
+// The same transfer as the response and step code take it: x = s/ωo with ωo of the parts' fo,
+// no zeros for the low-pass, one for the band-pass, two for the high-pass; Kind is HighPass for
+// the high-pass and LowPass otherwise. Nothing when the parts give no stage or the transfer
+// cannot be computed.
+std::optional<StageTransfer> MfbStageTransfer(MfbResponse response, const MfbParts& parts,
+                                              const OpAmpModel& opAmp);

@@ -21,7 +21,8 @@ std::vector<PartOutOfRange> PartsOutOfRange(const StageParts& parts) {
     bool Resistor;
   };
   const Part all[] = {{"R1", parts.R1, true}, {"R2", parts.R2, true},  {"R3", parts.R3, true},
-                      {"R4", parts.R4, true}, {"C1", parts.C1, false}, {"C2", parts.C2, false}};
+                      {"R4", parts.R4, true}, {"C1", parts.C1, false}, {"C2", parts.C2, false},
+                      {"C3", parts.C3, false}};
   std::vector<PartOutOfRange> out;
   for (const Part& p : all) {
     if (std::isnan(p.Value)) continue;

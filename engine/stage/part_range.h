@@ -20,7 +20,7 @@ struct PartOutOfRange {
 };
 
 // The parts (present ones only: NaN stands for a part the form lacks) outside the values above,
-// in the order R1, R2, R3, R4, C1, C2. A value within a part in 10⁹ of a limit counts as on it,
+// in the order R1, R2, R3, R4, C1, C2, C3. A value within a part in 10⁹ of a limit counts as on it,
 // so that a rounded 1 pF or 100 MΩ is inside.
 std::vector<PartOutOfRange> PartsOutOfRange(const StageParts& parts);
 

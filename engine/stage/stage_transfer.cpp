@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -236,6 +237,30 @@ std::optional<StageTransfer> StageTransferFromRequest(FilterKind kind,
   t.Den = {1, 1 / request.Q, 1, 0};
   t.PassBandGain = request.H;
   if (!std::isfinite(t.ScaleRadPerS)) return std::nullopt;
+  CompleteTransfer(t);
+  if (!IsComputable(t)) return std::nullopt;
+  return t;
+}
+
+std::optional<StageTransfer> StageTransferFromCoefficients(FilterKind kind, int zeros,
+                                                           double scaleRadPerS, double gain,
+                                                           const std::array<double, 4>& den,
+                                                           int order, double passBandGain) {
+  if (order != 2 && order != 3) return std::nullopt;
+  if (zeros < 0 || zeros > 2 || !IsPositiveNumber(scaleRadPerS)) return std::nullopt;
+  StageTransfer t;
+  t.Kind = kind;
+  t.ScaleRadPerS = scaleRadPerS;
+  t.Gain = gain;
+  t.Zeros = zeros;
+  t.Order = order;
+  t.Den = den;
+  if (order == 2) t.Den[3] = 0;
+  t.PassBandGain = passBandGain;
+  for (const double d : t.Den) {
+    if (!std::isfinite(d)) return std::nullopt;
+  }
+  if (t.Den[static_cast<std::size_t>(order)] == 0) return std::nullopt;
   CompleteTransfer(t);
   if (!IsComputable(t)) return std::nullopt;
   return t;

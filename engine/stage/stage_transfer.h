@@ -63,6 +63,15 @@ std::optional<StageTransfer> StageTransferFromParts(FilterKind kind, StageForm f
 std::optional<StageTransfer> StageTransferFromRequest(FilterKind kind,
                                                       const TransferParameters& request);
 
+// A transfer whose coefficients are given: Gain·x^zeros / (den[0] + den[1]·x + … ) of the order
+// (2 or 3) in x = s / scale, with the pass band's gain as StageTransfer keeps it (the circuit's
+// own without its op-amp's bandwidth limit). Factored and checked as the stage's own transfers
+// are; nothing when it cannot be computed.
+std::optional<StageTransfer> StageTransferFromCoefficients(FilterKind kind, int zeros,
+                                                           double scaleRadPerS, double gain,
+                                                           const std::array<double, 4>& den,
+                                                           int order, double passBandGain);
+
 // The phase of the denominator at s = j·ν·ωo in radians, continuous in ν ≥ 0 (the sum of its
 // factors' phases; not yet offset).
 double DenominatorPhaseRad(const StageTransfer& transfer, double nu);

@@ -1,0 +1,54 @@
+#include "engine/circuits/stage_circuit.h"
+
+#include <cmath>
+
+StageProblem StageProblemOf(ProblemId id) {
+  const bool noResult = id == ProblemId::EqualQBelowHalf || id == ProblemId::NotRealisable ||
+                        id == ProblemId::OutOfRange;
+  return {ProblemMessage(id), noResult};
+}
+
+bool UsableFactor(const StageTransfer& t) {
+  // Only an op-amp pole of a GBW far below any real one comes near the slowest.
+  constexpr double kSlowestFactorRadPerS = 1e-300;
+  return t.ScaleRadPerS >= kSlowestFactorRadPerS && std::isfinite(t.ScaleRadPerS) &&
+         std::isfinite(t.Gain);
+}
+
+double LargestCapacitor(const StageCircuit& circuit, StageResponse response,
+                        const StageParts& parts) {
+  double largest = 0;
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    if (part.Capacitor) largest = std::fmax(largest, parts.*part.Value);
+  }
+  return largest;
+}
+
+std::optional<std::vector<StageTransfer>> StageFactors(const StageCircuit& circuit,
+                                                       StageResponse response,
+                                                       const StageParts& parts,
+                                                       const OpAmpModel& opAmp) {
+  std::vector<StageTransfer> factors;
+  if (!circuit.AppendTransfer(response, parts, opAmp, factors)) return std::nullopt;
+  return factors;
+}
+
+FilterKind KindOf(StageResponse response) {
+  return response == StageResponse::HighPass ? FilterKind::HighPass : FilterKind::LowPass;
+}
+
+StageResponse ResponseOf(FilterKind kind) {
+  return kind == FilterKind::HighPass ? StageResponse::HighPass : StageResponse::LowPass;
+}
+
+std::string_view ResponseName(StageResponse response) {
+  switch (response) {
+    case StageResponse::HighPass:
+      return "hpf";
+    case StageResponse::BandPass:
+      return "bpf";
+    case StageResponse::LowPass:
+      break;
+  }
+  return "lpf";
+}
