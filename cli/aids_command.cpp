@@ -176,7 +176,7 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
 
 int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
-  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
+  const auto input = ReadAnalysedStage(o.Type, "sk", o.Parts, io, status);
   if (!input) return status;
   ToleranceRequest request;
   request.Kind = input->Kind;
@@ -242,7 +242,7 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
 
 int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
-  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
+  const auto input = ReadAnalysedStage(o.Type, "sk", o.Parts, io, status);
   if (!input) return status;
   const StageSensitivities s = CalcSensitivities(input->Kind, input->Form, input->Parts);
   if (!s.Valid) return ReportProblem(io, ProblemId::OutOfRange);

@@ -7,6 +7,7 @@
 // corvane-cli analyse: fo, Q and H of a stage from its parts.
 struct AnalyseOptions {
   std::string Type;
+  std::string Topology = "sk";
   PartTexts Parts;
   bool Json = false;
 };

@@ -20,13 +20,23 @@ void AddTypeOption(CLI::App& command, std::string& type) {
       ->check(FilterKindName());
 }
 
-void AddPartOptions(CLI::App& command, PartTexts& texts) {
+void AddStageTypeOptions(CLI::App& command, std::string& type, std::string& topology) {
+  command.add_option("--type", type, "フィルタの種類: lpf, hpf または bpf (多重帰還のみ)")
+      ->required()
+      ->check(StageResponseName());
+  command
+      .add_option("--topology", topology, "回路形式: sk (サレン・キー、既定) または mfb (多重帰還)")
+      ->check(TopologyKey());
+}
+
+void AddPartOptions(CLI::App& command, PartTexts& texts, bool withC3) {
   command.add_option("--r1", texts.R1, "R1 [Ω]")->required();
   command.add_option("--r2", texts.R2, "R2 [Ω]")->required();
   command.add_option("--c1", texts.C1, "C1 [F]")->required();
   command.add_option("--c2", texts.C2, "C2 [F]")->required();
   command.add_option("--r3", texts.R3, "R3 [Ω] (反転入力-GND、--r4 と共に)");
   command.add_option("--r4", texts.R4, "R4 [Ω] (出力-反転入力、--r3 と共に)");
+  if (withC3) command.add_option("--c3", texts.C3, "C3 [F] (多重帰還 HPF の X-出力)");
 }
 
 namespace {
@@ -41,8 +51,8 @@ void AddSpreadOptions(CLI::App& command, std::string& rtol, std::string& ctol, s
 }
 
 void AddStageOptions(CLI::App& command, CurveOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
+  AddStageTypeOptions(command, o.Type, o.Topology);
+  AddPartOptions(command, o.Parts, true);
   AddGbwOption(command, o.Gbw);
 }
 
@@ -93,8 +103,13 @@ void AddCascadeDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
 
 }  // namespace
 
-void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series) {
-  AddTypeOption(command, o.Type);
+void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series,
+                       bool withTopology) {
+  if (withTopology) {
+    AddStageTypeOptions(command, o.Type, o.Topology);
+  } else {
+    AddTypeOption(command, o.Type);
+  }
   command.add_option("--fo", o.Fo, "fo [Hz] (既定 1k)");
   command.add_option("--q", o.Q, "Q (既定 1.0)");
   command.add_option("--h", o.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
@@ -107,12 +122,12 @@ void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series)
 }
 
 void AddDesignOptions(CLI::App& command, DesignOptions& o) {
-  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone);
+  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone, true);
 }
 
 void AddAnalyseOptions(CLI::App& command, AnalyseOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
+  AddStageTypeOptions(command, o.Type, o.Topology);
+  AddPartOptions(command, o.Parts, true);
   AddJsonFlag(command, o.Json);
 }
 
@@ -136,7 +151,7 @@ void AddStepOptions(CLI::App& command, CurveOptions& o) {
 void AddNetlistOptions(CLI::App& command, CurveOptions& o) { AddStageOptions(command, o); }
 
 void AddSearchOptions(CLI::App& command, SearchOptions& o) {
-  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
+  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly, false);
   command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
       ->check(WholeNumberBetween(1, 1000));
   command.add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");
@@ -147,7 +162,7 @@ void AddSearchOptions(CLI::App& command, SearchOptions& o) {
 
 void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
   AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
+  AddPartOptions(command, o.Parts, false);
   AddSpreadOptions(command, o.RTolerance, o.CTolerance, o.Samples, o.Seed);
   AddGbwOption(command, o.Gbw);
   AddJsonFlag(command, o.Json);
@@ -155,7 +170,7 @@ void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
 
 void AddSensitivityOptions(CLI::App& command, SensitivityOptions& o) {
   AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts);
+  AddPartOptions(command, o.Parts, false);
   AddJsonFlag(command, o.Json);
 }
 

@@ -20,12 +20,15 @@ void AddGbwOption(CLI::App& command, std::string& gbw);
 void AddJsonFlag(CLI::App& command, bool& json);
 // --type lpf|hpf.
 void AddTypeOption(CLI::App& command, std::string& type);
-// --r1 … --c2, --r3 and --r4.
-void AddPartOptions(CLI::App& command, PartTexts& texts);
+// --type lpf|hpf|bpf and --topology sk|mfb of a stage's commands.
+void AddStageTypeOptions(CLI::App& command, std::string& type, std::string& topology);
+// --r1 … --c2, --r3, --r4, and --c3 for the commands that take a multiple-feedback stage.
+void AddPartOptions(CLI::App& command, PartTexts& texts, bool withC3);
 
 // The request's options (--type --fo --q --h --z --er --ec --equal), worded alike in design and
-// search.
-void AddRequestOptions(CLI::App& command, DesignOptions& options, SeriesChoice series);
+// search; with the topology, --type takes bpf and --topology is added.
+void AddRequestOptions(CLI::App& command, DesignOptions& options, SeriesChoice series,
+                       bool withTopology);
 
 void AddDesignOptions(CLI::App& command, DesignOptions& options);
 void AddAnalyseOptions(CLI::App& command, AnalyseOptions& options);

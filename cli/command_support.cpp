@@ -3,32 +3,17 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <span>
 
 #include "cli/exit_codes.h"
 #include "cli/value_options.h"
 #include "engine/calculator/stage_analysis.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/stage/part_range.h"
 
-std::string ProblemText(ProblemId id) {
-  std::string text = Utf16ToUtf8(ProblemMessage(id));
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
+std::string ProblemText(ProblemId id) { return StageProblemText(StageProblemOf(id)); }
 
-int ExitStatusFor(ProblemId id) {
-  switch (id) {
-    case ProblemId::EqualQBelowHalf:
-    case ProblemId::NotRealisable:
-    case ProblemId::OutOfRange:
-      return kExitNoResult;
-    default:
-      return kExitUsage;
-  }
-}
+int ExitStatusFor(ProblemId id) { return StageProblemOf(id).NoResult ? kExitNoResult : kExitUsage; }
 
 int RunGuarded(const std::function<int()>& run, const CommandStreams& io) {
   try {
@@ -97,16 +82,113 @@ FilterKind KindFromName(const std::string& type) {
   return type == "hpf" ? FilterKind::HighPass : FilterKind::LowPass;
 }
 
+StageResponse ResponseFromName(const std::string& type) {
+  if (type == "bpf") return StageResponse::BandPass;
+  return type == "hpf" ? StageResponse::HighPass : StageResponse::LowPass;
+}
+
+std::string StageProblemText(const StageProblem& problem) {
+  std::string text = Utf16ToUtf8(problem.Message);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+int ReportStageProblem(const CommandStreams& io, const StageProblem& problem) {
+  io.Err << "corvane-cli: " << StageProblemText(problem) << '\n';
+  return problem.NoResult ? kExitNoResult : kExitUsage;
+}
+
+const StageCircuit* ChooseStageCircuit(const std::string& topology, StageResponse response,
+                                       bool gain, bool equal, const CommandStreams& io) {
+  const StageCircuit* circuit = ChooseCircuit({topology, response, 2, gain, equal});
+  if (circuit != nullptr) return circuit;
+  if (equal) {
+    InputError(io, "--equal はサレン・キー (--topology sk) の形です");
+    return nullptr;
+  }
+  std::string name(topology);
+  for (const TopologyName& t : Topologies()) {
+    if (t.Key == topology) name = t.Name;
+  }
+  std::string kind(ResponseName(response));
+  for (char& c : kind) c = static_cast<char>(c - 'a' + 'A');
+  InputError(io, kind + " は" + name + "では作れません (" +
+                     (response == StageResponse::BandPass ? "--topology mfb" : "--topology sk") +
+                     " を指定してください)");
+  return nullptr;
+}
+
 namespace {
+
+// "--r1 --r2 --r3 --c1 --c2": the options of the circuit's parts.
+std::string PartOptionList(const StageCircuit& circuit, StageResponse response) {
+  std::string list;
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    if (!list.empty()) list += ' ';
+    list += "--";
+    for (const char c : part.Name) list += static_cast<char>(c == 'R' ? 'r' : c == 'C' ? 'c' : c);
+  }
+  return list;
+}
+
+// A multiple-feedback stage's parts: exactly those of its circuit, each a positive number.
+std::optional<StageInput> ReadCircuitInput(const std::string& type, const std::string& topology,
+                                           const PartTexts& texts, const CommandStreams& io) {
+  StageInput input;
+  input.Response = ResponseFromName(type);
+  input.Kind = KindOf(input.Response);
+  input.Circuit = ChooseStageCircuit(topology, input.Response, true, false, io);
+  if (input.Circuit == nullptr) return std::nullopt;
+  const StageCircuit& circuit = *input.Circuit;
+  struct Text {
+    const std::string* text;
+    double StageParts::*part;
+    const char* option;
+  };
+  const Text given[] = {{&texts.R1, &StageParts::R1, "--r1"},
+                        {&texts.R2, &StageParts::R2, "--r2"},
+                        {texts.R3 ? &*texts.R3 : nullptr, &StageParts::R3, "--r3"},
+                        {texts.R4 ? &*texts.R4 : nullptr, &StageParts::R4, "--r4"},
+                        {&texts.C1, &StageParts::C1, "--c1"},
+                        {&texts.C2, &StageParts::C2, "--c2"},
+                        {texts.C3 ? &*texts.C3 : nullptr, &StageParts::C3, "--c3"}};
+  const std::span<const CircuitPart> parts = circuit.Parts(input.Response);
+  for (const Text& t : given) {
+    bool taken = false;
+    for (const CircuitPart& part : parts) taken = taken || part.Value == t.part;
+    if (taken != (t.text != nullptr)) {
+      InputError(io, circuit.Title(input.Response) + " の部品は " +
+                         PartOptionList(circuit, input.Response) + " です");
+      return std::nullopt;
+    }
+    if (t.text == nullptr) continue;
+    const double value = ReadEngValue(*t.text);
+    if (!std::isnan(value) && !(value > 0 && std::isfinite(value))) {
+      InputError(io, std::string(t.option) + ": 正の値を入力してください");
+      return std::nullopt;
+    }
+    input.Parts.*t.part = value;
+  }
+  return input;
+}
 
 std::optional<StageInput> ReadStageInput(const std::string& type, const PartTexts& texts,
                                          const CommandStreams& io) {
+  if (texts.C3) {
+    InputError(io, "--c3 は多重帰還 (--topology mfb) の部品です");
+    return std::nullopt;
+  }
   if (texts.R3.has_value() != texts.R4.has_value()) {
     InputError(io, "--r3 と --r4 は両方指定してください");
     return std::nullopt;
   }
   StageInput input;
   input.Kind = KindFromName(type);
+  input.Response = ResponseFromName(type);
   input.Form = texts.R3.has_value() ? StageForm::Gain : StageForm::Follower;
   struct Part {
     const std::string* text;
@@ -138,9 +220,28 @@ std::optional<StageInput> ReadStageInput(const std::string& type, const PartText
 
 }  // namespace
 
-std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
-                                            const CommandStreams& io, int& status) {
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const std::string& topology,
+                                            const PartTexts& texts, const CommandStreams& io,
+                                            int& status) {
   status = kExitUsage;
+  if (topology != "sk") {
+    const auto input = ReadCircuitInput(type, topology, texts, io);
+    if (!input) return std::nullopt;
+    const CircuitAnalysis analysis = input->Circuit->Analyse(input->Response, input->Parts);
+    if (analysis.Problem) {
+      status = ReportStageProblem(io, *analysis.Problem);
+      return std::nullopt;
+    }
+    status = kExitResult;
+    StageInput analysed = *input;
+    analysed.Analysis = analysis.Result;
+    analysed.Inverting = analysis.Inverting;
+    return analysed;
+  }
+  if (ResponseFromName(type) == StageResponse::BandPass) {
+    ChooseStageCircuit(topology, StageResponse::BandPass, true, false, io);
+    return std::nullopt;
+  }
   const auto input = ReadStageInput(type, texts, io);
   if (!input) return std::nullopt;
   const AnalysisOutcome analysis = AnalyseStage(input->Kind, input->Form, input->Parts);
@@ -150,6 +251,8 @@ std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartT
   }
   status = kExitResult;
   StageInput analysed = *input;
+  analysed.Circuit =
+      ChooseCircuit({"sk", input->Response, 2, input->Form == StageForm::Gain, false});
   analysed.Analysis = analysis.Result;
   return analysed;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/calculator/command_rules.h"
+#include "engine/circuits/stage_circuit.h"
 #include "engine/stage/filter_types.h"
 #include "engine/stage/stage_transfer.h"
 
@@ -59,24 +60,44 @@ std::optional<OpAmpModel> ReadOpAmpOption(const std::string& gbw, const CommandS
 // The filter that --type names ("lpf" or "hpf").
 FilterKind KindFromName(const std::string& type);
 
-// The six parts of an analysed stage as typed (--r1 … --c2; --r3 and --r4 together or not at
-// all).
+// The parts of an analysed stage as typed (--r1 … --c2; for a Sallen-Key stage --r3 and --r4
+// together or not at all; a multiple-feedback stage takes --r3 or --c3 as its response needs).
 struct PartTexts {
   std::string R1, R2, C1, C2;
-  std::optional<std::string> R3, R4;
+  std::optional<std::string> R3, R4, C3;
 };
 
-// The parts read as the window reads its fields, and the form they make: a follower without R3
-// and R4, a gain stage with both. One of them alone is an input error (nullopt, reported).
+// The parts read as the window reads its fields, the circuit they make (a Sallen-Key follower
+// without R3 and R4, a gain stage with both; the multiple-feedback stage of the response) and
+// its analysis.
 struct StageInput {
-  FilterKind Kind = FilterKind::LowPass;
+  FilterKind Kind = FilterKind::LowPass;  // a band-pass reads as LowPass here; Response tells
+  StageResponse Response = StageResponse::LowPass;
   StageForm Form = StageForm::Follower;
+  const StageCircuit* Circuit = nullptr;
   StageParts Parts;
   TransferParameters Analysis;  // fo, Q and H as the analysis gives them
+  bool Inverting = false;
 };
 
 // The parts read and put through the analysis's checks, so that missing parts and stages without
-// a result are told as the window tells them. Anything wrong is reported; status is then the
-// exit status to give.
-std::optional<StageInput> ReadAnalysedStage(const std::string& type, const PartTexts& texts,
-                                            const CommandStreams& io, int& status);
+// a result are told as the window tells them. Parts that the topology's circuit does not take,
+// or lacks, are an input error that names the parts it takes. Anything wrong is reported; status
+// is then the exit status to give.
+std::optional<StageInput> ReadAnalysedStage(const std::string& type, const std::string& topology,
+                                            const PartTexts& texts, const CommandStreams& io,
+                                            int& status);
+
+// The response --type names ("lpf", "hpf", "bpf").
+StageResponse ResponseFromName(const std::string& type);
+
+// A stage's problem for the terminal, as ProblemText, and its exit status: no result (3) or a
+// usage error (2). ReportStageProblem writes it and gives the status.
+std::string StageProblemText(const StageProblem& problem);
+int ReportStageProblem(const CommandStreams& io, const StageProblem& problem);
+
+// The circuit of a topology for a second-order stage of the response: nullptr, reported as an
+// input error, when the topology has none (a Sallen-Key band-pass, --equal with a
+// multiple-feedback stage).
+const StageCircuit* ChooseStageCircuit(const std::string& topology, StageResponse response,
+                                       bool gain, bool equal, const CommandStreams& io);

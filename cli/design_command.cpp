@@ -1,10 +1,14 @@
 #include "cli/design_command.h"
 
+#include <string>
+#include <vector>
+
 #include "cli/exit_codes.h"
 #include "cli/json_values.h"
 #include "cli/stage_text.h"
 #include "cli/value_options.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/stage_circuit.h"
 
 std::string SeriesList(SeriesChoice series) {
   return series == SeriesChoice::RoundedOrNone ? "3, 6, 12, 24, 48, 96, 192, inf"
@@ -34,6 +38,50 @@ Json RequestJson(const DesignRequest& r, double h) {
   return request;
 }
 
+// A stage of a topology other than the main window's Sallen-Key, through its circuit.
+int RunCircuitDesign(const DesignOptions& o, std::int32_t seriesR, std::int32_t seriesC,
+                     const CommandStreams& io) {
+  const StageResponse response = ResponseFromName(o.Type);
+  const StageCircuit* circuit = ChooseStageCircuit(o.Topology, response, true, o.Equal, io);
+  if (circuit == nullptr) return kExitUsage;
+  const auto h = ReadGainOption(o.H, io);
+  if (!h) return kExitUsage;
+  const TransferParameters target{ReadEngValue(o.Fo), ReadEngValue(o.Q), *h};
+  const double z = ReadEngValue(o.Z);
+  const CircuitDesign d = circuit->Design(response, target, {z, seriesR, seriesC});
+  if (d.Problem) return ReportStageProblem(io, *d.Problem);
+  std::vector<std::string> warnings;
+  for (const std::u16string_view warning : d.Warnings) {
+    warnings.push_back(StageProblemText({warning, false}));
+    InputError(io, warnings.back());
+  }
+  for (const std::string& w : WritePartRangeWarnings(io, d.Parts)) warnings.push_back(w);
+  if (o.Json) {
+    Json json = Json::object();
+    json["type"] = ResponseName(response);
+    json["topology"] = circuit->Topology();
+    json["inverting"] = d.Inverting;
+    Json request = Json::object();
+    request["fo"] = JsonNumber(d.Target.Fo);
+    request["q"] = JsonNumber(d.Target.Q);
+    request["h"] = JsonNumber(d.Target.H);
+    request["z"] = JsonNumber(z);
+    request["eseries_r"] = seriesR;
+    request["eseries_c"] = seriesC;
+    json["request"] = request;
+    json["parts"] = CircuitPartsJson(*circuit, response, d.Parts);
+    json["parts_unrounded"] = CircuitPartsJson(*circuit, response, d.Unrounded);
+    json["result"] = TransferJson(d.Result);
+    json["warnings"] = warnings;
+    io.Out << JsonLine(json);
+  } else {
+    io.Out << circuit->Title(response) << "\n\n"
+           << TransferTable(&d.Target, d.Result, true) << '\n'
+           << PartsTable(d.Parts, &d.Unrounded);
+  }
+  return kExitResult;
+}
+
 }  // namespace
 
 int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
@@ -41,6 +89,9 @@ int RunDesignCommand(const DesignOptions& o, const CommandStreams& io) {
   if (!seriesR) return kExitUsage;
   const auto seriesC = ReadSeriesOption(o.ESeriesC, "--ec", SeriesChoice::RoundedOrNone, io);
   if (!seriesC) return kExitUsage;
+  if (o.Topology != "sk" || ResponseFromName(o.Type) == StageResponse::BandPass) {
+    return RunCircuitDesign(o, *seriesR, *seriesC, io);
+  }
 
   DesignRequest request;
   request.Kind = KindFromName(o.Type);

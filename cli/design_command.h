@@ -10,6 +10,7 @@
 // corvane-cli design: the design command of the window from a shell.
 struct DesignOptions {
   std::string Type;
+  std::string Topology = "sk";
   std::string Fo = "1k";  // the window's starting texts
   std::string Q = "1.0";
   std::string H = "1.0";

@@ -12,3 +12,14 @@ Json SpreadJson(const SpreadFigures& f) {
 }
 
 std::string JsonLine(const Json& json) { return JsonText(json) + '\n'; }
+
+Json CircuitPartsJson(const StageCircuit& circuit, StageResponse response,
+                      const StageParts& parts) {
+  Json json = Json::object();
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    std::string name(part.Name);
+    for (char& c : name) c = static_cast<char>(c == 'R' ? 'r' : c == 'C' ? 'c' : c);
+    json[name] = JsonNumber(parts.*part.Value);
+  }
+  return json;
+}

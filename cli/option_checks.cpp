@@ -1,6 +1,9 @@
 #include "cli/option_checks.h"
 
 #include <charconv>
+#include <string>
+
+#include "engine/circuits/stage_circuits.h"
 
 CLI::Validator WholeNumberBetween(long long lowest, long long highest) {
   const std::string range = std::to_string(lowest) + " から " + std::to_string(highest);
@@ -23,4 +26,28 @@ CLI::Validator FilterKindName() {
         return text == "lpf" || text == "hpf" ? std::string() : "lpf か hpf を指定してください";
       },
       "{lpf,hpf}");
+}
+
+CLI::Validator StageResponseName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return text == "lpf" || text == "hpf" || text == "bpf"
+                   ? std::string()
+                   : "lpf, hpf, bpf のいずれかを指定してください";
+      },
+      "{lpf,hpf,bpf}");
+}
+
+CLI::Validator TopologyKey() {
+  std::string keys;
+  std::string names;
+  for (const TopologyName& t : Topologies()) {
+    keys += (keys.empty() ? "" : ",") + std::string(t.Key);
+    names += (names.empty() ? "" : ", ") + std::string(t.Key);
+  }
+  return CLI::Validator(
+      [names](std::string& text) -> std::string {
+        return IsTopology(text) ? std::string() : names + " のいずれかを指定してください";
+      },
+      "{" + keys + "}");
 }

@@ -7,6 +7,7 @@
 #include "cli/json_values.h"
 #include "cli/sweep_options.h"
 #include "cli/value_options.h"
+#include "engine/circuits/stage_circuit.h"
 #include "engine/response/response_csv.h"
 #include "engine/response/response_figures.h"
 #include "engine/response/response_spans.h"
@@ -26,28 +27,33 @@ struct CurveStage {
 // Reads the parts and the op-amp; reports what is wrong and gives the exit status instead.
 std::optional<CurveStage> ReadCurveStage(const CurveOptions& o, const CommandStreams& io,
                                          int& status) {
-  const auto input = ReadAnalysedStage(o.Type, o.Parts, io, status);
+  const auto input = ReadAnalysedStage(o.Type, o.Topology, o.Parts, io, status);
   if (!input) return std::nullopt;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) {
     status = kExitUsage;
     return std::nullopt;
   }
-  const auto transfer = StageTransferFromParts(input->Kind, input->Form, input->Parts, *opAmp);
-  if (!transfer) {
+  // A second-order stage is one factor.
+  const auto factors = StageFactors(*input->Circuit, input->Response, input->Parts, *opAmp);
+  if (!factors || factors->size() != 1) {
     status = ReportProblem(io, ProblemId::OutOfRange);
     return std::nullopt;
   }
   status = kExitResult;
-  return CurveStage{*input, *opAmp, *transfer};
+  return CurveStage{*input, *opAmp, factors->front()};
 }
 
-Json FiguresJson(const ResponseFigures& f) {
+Json FiguresJson(const ResponseFigures& f, bool bandPass) {
   Json json = Json::object();
   json["stable"] = f.Stable;
   json["fo_hz"] = JsonNumber(f.FoHz);
   json["passband_db"] = JsonNumber(f.PassBandDb);
   json["cutoff_hz"] = JsonNumber(f.CutoffHz);
+  if (bandPass) {
+    json["lower_cutoff_hz"] = JsonNumber(f.LowerCutoffHz);
+    json["upper_cutoff_hz"] = JsonNumber(f.UpperCutoffHz);
+  }
   json["peak_hz"] = JsonNumber(f.PeakHz);
   json["peak_db"] = JsonNumber(f.PeakDb);
   json["peak_height_db"] = JsonNumber(f.PeakHeightDb);
@@ -61,11 +67,20 @@ Json FiguresJson(const ResponseFigures& f) {
 
 void WriteFiguresJson(const CurveStage& stage, const CommandStreams& io) {
   Json json = Json::object();
-  json["type"] = KindName(stage.Input.Kind);
-  json["form"] = FormName(stage.Input.Form);
-  json["parts"] = PartsJson(stage.Input.Parts);
+  const StageInput& in = stage.Input;
+  if (in.Circuit->Topology() == "sk") {
+    json["type"] = KindName(in.Kind);
+    json["form"] = FormName(in.Form);
+    json["parts"] = PartsJson(in.Parts);
+  } else {
+    json["type"] = ResponseName(in.Response);
+    json["topology"] = in.Circuit->Topology();
+    json["inverting"] = in.Inverting;
+    json["parts"] = CircuitPartsJson(*in.Circuit, in.Response, in.Parts);
+  }
   json["gbw"] = stage.OpAmp.IsIdeal() ? Json(nullptr) : JsonNumber(stage.OpAmp.GbwHz);
-  json["figures"] = FiguresJson(CalcResponseFigures(stage.Transfer));
+  json["figures"] =
+      FiguresJson(CalcResponseFigures(stage.Transfer), in.Response == StageResponse::BandPass);
   json["warnings"] = Json::array();
   io.Out << JsonLine(json);
 }
@@ -116,7 +131,7 @@ int RunNetlistCommand(const CurveOptions& o, const CommandStreams& io) {
   const auto stage = ReadCurveStage(o, io, status);
   if (!stage) return status;
   const auto netlist =
-      SpiceNetlist(stage->Input.Kind, stage->Input.Form, stage->Input.Parts, stage->OpAmp);
+      stage->Input.Circuit->SpiceDeck(stage->Input.Response, stage->Input.Parts, stage->OpAmp);
   if (!netlist) return ReportProblem(io, ProblemId::OutOfRange);
   io.Out << *netlist;
   return kExitResult;

@@ -8,6 +8,7 @@
 // netlist.
 struct CurveOptions {
   std::string Type;
+  std::string Topology = "sk";
   PartTexts Parts;
   std::string Gbw;  // empty: an ideal op-amp
   std::string From, To, Until;

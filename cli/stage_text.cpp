@@ -110,17 +110,19 @@ std::string PartsTable(const StageParts& p, const StageParts* unrounded) {
     double StageParts::*part;
     const char* unit;
   };
-  static constexpr std::array<Row, 6> kRows = {{{"R1", &StageParts::R1, "\u03A9"},
+  static constexpr std::array<Row, 7> kRows = {{{"R1", &StageParts::R1, "\u03A9"},
                                                 {"R2", &StageParts::R2, "\u03A9"},
                                                 {"R3", &StageParts::R3, "\u03A9"},
                                                 {"R4", &StageParts::R4, "\u03A9"},
                                                 {"C1", &StageParts::C1, "F"},
-                                                {"C2", &StageParts::C2, "F"}}};
+                                                {"C2", &StageParts::C2, "F"},
+                                                {"C3", &StageParts::C3, "F"}}};
   std::string text = PadRight("部品", 6) + "値";
   if (unrounded != nullptr) text = PadRight(text, 19) + "計算値";
   text += '\n';
   for (const Row& row : kRows) {
-    if (std::isnan(p.*row.part) && (row.part == &StageParts::R3 || row.part == &StageParts::R4)) {
+    if (std::isnan(p.*row.part) && (row.part == &StageParts::R3 || row.part == &StageParts::R4 ||
+                                    row.part == &StageParts::C3)) {
       continue;
     }
     std::string line = PadRight(row.name, 6) + PadRight(ValueText(p.*row.part, row.unit), 13);

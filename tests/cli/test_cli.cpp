@@ -10,6 +10,7 @@
 #include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/aids/sensitivity.h"
 #include "engine/calculator/stage_analysis.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/files/cascade_json.h"
 #include "engine/filter/cascade_netlist.h"
 #include "engine/filter/cascade_spread.h"
@@ -236,8 +238,63 @@ FilterKind Kind(const nlohmann::json& json) {
   return json["type"] == "hpf" ? FilterKind::HighPass : FilterKind::LowPass;
 }
 
+// A stage of a topology other than Sallen-Key: its circuit, response and parts as the answer
+// names them.
+StageResponse ResponseOfJson(const nlohmann::json& json) {
+  if (json["type"] == "bpf") return StageResponse::BandPass;
+  return json["type"] == "hpf" ? StageResponse::HighPass : StageResponse::LowPass;
+}
+
+const StageCircuit& CircuitOfJson(const nlohmann::json& json) {
+  const StageCircuit* circuit =
+      ChooseCircuit({json["topology"].get<std::string>(), ResponseOfJson(json), 2, true, false});
+  EXPECT_NE(circuit, nullptr);
+  return *circuit;
+}
+
+// Exactly the circuit's parts, each the engine's number.
+void ExpectCircuitParts(const nlohmann::json& json, const StageCircuit& circuit,
+                        StageResponse response, const StageParts& p) {
+  ASSERT_EQ(json.size(), circuit.Parts(response).size()) << json;
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    std::string name(part.Name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ExpectNumber(json[name], p.*part.Value, name.c_str());
+  }
+}
+
+StageParts CircuitPartsOf(const nlohmann::json& json, const StageCircuit& circuit,
+                          StageResponse response) {
+  StageParts p;
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    std::string name(part.Name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    p.*part.Value = json[name].get<double>();
+  }
+  return p;
+}
+
+void ExpectCircuitDesign(const nlohmann::json& json) {
+  const nlohmann::json& r = json["request"];
+  const StageResponse response = ResponseOfJson(json);
+  const StageCircuit& circuit = CircuitOfJson(json);
+  const CircuitDesign engine =
+      circuit.Design(response, {r["fo"].get<double>(), r["q"].get<double>(), r["h"].get<double>()},
+                     {r["z"].get<double>(), r["eseries_r"].get<std::int32_t>(),
+                      r["eseries_c"].get<std::int32_t>()});
+  ASSERT_FALSE(engine.Problem.has_value());
+  ExpectCircuitParts(json["parts"], circuit, response, engine.Parts);
+  ExpectCircuitParts(json["parts_unrounded"], circuit, response, engine.Unrounded);
+  ExpectResult(json["result"], engine.Result);
+  EXPECT_EQ(json["inverting"], engine.Inverting);
+}
+
 // The design that the engine gives for the request the program reports.
 void ExpectEngineDesign(const nlohmann::json& json) {
+  if (json.contains("topology")) {
+    ExpectCircuitDesign(json);
+    return;
+  }
   const nlohmann::json& r = json["request"];
   DesignRequest request;
   request.Kind = Kind(json);
@@ -335,6 +392,17 @@ void ExpectEngineSensitivity(const nlohmann::json& json) {
 }
 
 void ExpectEngineAnalysis(const nlohmann::json& json) {
+  if (json.contains("topology")) {
+    const StageCircuit& circuit = CircuitOfJson(json);
+    const StageResponse response = ResponseOfJson(json);
+    const StageParts parts = CircuitPartsOf(json["parts"], circuit, response);
+    ExpectCircuitParts(json["parts"], circuit, response, parts);
+    const CircuitAnalysis engine = circuit.Analyse(response, parts);
+    ASSERT_FALSE(engine.Problem.has_value());
+    ExpectResult(json["result"], engine.Result);
+    EXPECT_EQ(json["inverting"], engine.Inverting);
+    return;
+  }
   const AnalysisOutcome engine = AnalyseStage(Kind(json), FormOf(json), PartsOf(json["parts"]));
   ASSERT_TRUE(engine.Valid);
   ExpectResult(json["result"], engine.Result);
@@ -342,11 +410,25 @@ void ExpectEngineAnalysis(const nlohmann::json& json) {
 
 void ExpectEngineFigures(const nlohmann::json& json) {
   const OpAmpModel opAmp = OpAmpOf(json);
-  const auto transfer =
-      StageTransferFromParts(Kind(json), FormOf(json), PartsOf(json["parts"]), opAmp);
+  std::optional<StageTransfer> transfer;
+  if (json.contains("topology")) {
+    const StageCircuit& circuit = CircuitOfJson(json);
+    const StageResponse response = ResponseOfJson(json);
+    const auto factors =
+        StageFactors(circuit, response, CircuitPartsOf(json["parts"], circuit, response), opAmp);
+    ASSERT_TRUE(factors.has_value());
+    ASSERT_EQ(factors->size(), 1u);
+    transfer = factors->front();
+  } else {
+    transfer = StageTransferFromParts(Kind(json), FormOf(json), PartsOf(json["parts"]), opAmp);
+  }
   ASSERT_TRUE(transfer.has_value());
   const ResponseFigures f = CalcResponseFigures(*transfer);
   const nlohmann::json& j = json["figures"];
+  if (transfer->Zeros == 1) {
+    ExpectNumber(j["lower_cutoff_hz"], f.LowerCutoffHz, "lower cutoff");
+    ExpectNumber(j["upper_cutoff_hz"], f.UpperCutoffHz, "upper cutoff");
+  }
   EXPECT_EQ(j["stable"], f.Stable);
   ExpectNumber(j["cutoff_hz"], f.CutoffHz, "cutoff");
   ExpectNumber(j["peak_db"], f.PeakDb, "peak");
