@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/response/stage_response.h"
 #include "engine/stage/first_order_stage.h"
 #include "engine/stage/stage_transfer.h"
 
@@ -17,11 +18,17 @@ constexpr int kStepsPerDecade = 64;
 constexpr double kBracketWidth = 1e-9;  // relative
 constexpr int kLastStep = static_cast<int>((kHighestDecades - kLowestDecades) * kStepsPerDecade);
 
-std::optional<TransferParameters> PolePair(FilterKind kind, StageForm form, const StageParts& p,
+std::optional<TransferParameters> PolePair(const TransferWithOpAmp& transfer,
                                            const OpAmpModel& model) {
-  const std::optional<StageTransfer> t = StageTransferFromParts(kind, form, p, model);
+  const std::optional<StageTransfer> t = transfer(model);
   if (!t) return std::nullopt;
   return PolePairParameters(*t);
+}
+
+TransferWithOpAmp SallenKey(FilterKind kind, StageForm form, const StageParts& parts) {
+  return [kind, form, &parts](const OpAmpModel& model) {
+    return StageTransferFromParts(kind, form, parts, model);
+  };
 }
 
 double Deviation(const TransferParameters& ideal, const std::optional<TransferParameters>& pair) {
@@ -89,22 +96,42 @@ double ScanNeededGbw(double fo, Passes&& passes) {
 
 double GbwDeviation(FilterKind kind, StageForm form, const StageParts& parts, double gbwHz,
                     double openLoopGain) {
-  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
+  const TransferWithOpAmp transfer = SallenKey(kind, form, parts);
+  const auto ideal = PolePair(transfer, OpAmpModel::Ideal());
   if (!ideal || !(ideal->Q > 0)) return kNoValue;
-  return Deviation(*ideal,
-                   PolePair(kind, form, parts, OpAmpModel::SinglePole(gbwHz, openLoopGain)));
+  return Deviation(*ideal, PolePair(transfer, OpAmpModel::SinglePole(gbwHz, openLoopGain)));
 }
 
 double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, double tolerance,
                      double openLoopGain) {
-  const auto ideal = PolePair(kind, form, parts, OpAmpModel::Ideal());
+  return CalcNeededGbwOf(SallenKey(kind, form, parts), tolerance, false, openLoopGain);
+}
+
+double CalcNeededGbwOf(const TransferWithOpAmp& transfer, double tolerance, bool centreGain,
+                       double openLoopGain) {
+  const auto ideal = PolePair(transfer, OpAmpModel::Ideal());
   if (!ideal || !(ideal->Fo > 0) || !(ideal->Q > 0) || !std::isfinite(ideal->Q) ||
       !(tolerance > 0)) {
     return kNoValue;
   }
+  double idealCentreDb = kNoValue;
+  if (centreGain) {
+    const std::optional<StageTransfer> t = transfer(OpAmpModel::Ideal());
+    if (!t) return kNoValue;
+    idealCentreDb = EvaluateResponse(*t, ideal->Fo).MagnitudeDb;
+  }
   const auto passes = [&](double gbw) {
-    return Deviation(*ideal, PolePair(kind, form, parts,
-                                      OpAmpModel::SinglePole(gbw, openLoopGain))) <= tolerance;
+    const OpAmpModel opAmp = OpAmpModel::SinglePole(gbw, openLoopGain);
+    const std::optional<StageTransfer> t = transfer(opAmp);
+    const std::optional<TransferParameters> pair =
+        t ? std::optional<TransferParameters>(PolePairParameters(*t)) : std::nullopt;
+    double deviation = Deviation(*ideal, pair);
+    if (centreGain && t) {
+      const double ratio =
+          std::pow(10.0, (EvaluateResponse(*t, ideal->Fo).MagnitudeDb - idealCentreDb) / 20);
+      deviation = std::max(deviation, std::fabs(ratio - 1));
+    }
+    return deviation <= tolerance;
   };
   return ScanNeededGbw(ideal->Fo, passes);
 }
@@ -128,6 +155,12 @@ NeededGbw CalcNeededGbws(FilterKind kind, StageForm form, const StageParts& part
                          double openLoopGain) {
   return {CalcNeededGbw(kind, form, parts, 0.01, openLoopGain),
           CalcNeededGbw(kind, form, parts, 0.05, openLoopGain)};
+}
+
+NeededGbw CalcNeededGbwsOf(const TransferWithOpAmp& transfer, bool centreGain,
+                           double openLoopGain) {
+  return {CalcNeededGbwOf(transfer, 0.01, centreGain, openLoopGain),
+          CalcNeededGbwOf(transfer, 0.05, centreGain, openLoopGain)};
 }
 
 NeededGbw CalcFirstOrderNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,

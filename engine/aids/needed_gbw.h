@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "engine/stage/filter_types.h"
+#include "engine/stage/stage_transfer.h"
 
 // The op-amp bandwidth a stage needs: the smallest gain-bandwidth product with which fo and Q
 // stay within a tolerance of their ideal values (fo alone for a first-order stage, below).
@@ -31,6 +35,15 @@ double GbwDeviation(FilterKind kind, StageForm form, const StageParts& parts, do
 double CalcNeededGbw(FilterKind kind, StageForm form, const StageParts& parts, double tolerance,
                      double openLoopGain = kDefaultOpenLoopGain);
 
+// The same for any second-order stage whose transfer with an op-amp model is given (nothing when
+// its parts give no stage): the scan and the deviation of its pole pair as above. A band-pass
+// (`centreGain`) also counts the deviation of its gain at the ideal fo, |H'/H − 1|: its op-amp
+// works against a noise gain of about 2Q² there, so that the gain, not the pole pair, sets the
+// bandwidth it needs.
+using TransferWithOpAmp = std::function<std::optional<StageTransfer>(const OpAmpModel&)>;
+double CalcNeededGbwOf(const TransferWithOpAmp& transfer, double tolerance, bool centreGain,
+                       double openLoopGain = kDefaultOpenLoopGain);
+
 // The needed GBW for 1 % and for 5 %, as the sensitivity view shows them.
 struct NeededGbw {
   double Gbw1Percent = kNoValue;
@@ -38,6 +51,8 @@ struct NeededGbw {
 };
 NeededGbw CalcNeededGbws(FilterKind kind, StageForm form, const StageParts& parts,
                          double openLoopGain = kDefaultOpenLoopGain);
+NeededGbw CalcNeededGbwsOf(const TransferWithOpAmp& transfer, bool centreGain,
+                           double openLoopGain = kDefaultOpenLoopGain);
 
 // The same for the first-order stage of a cascade (engine/stage/first_order_stage.h): its op-amp,
 // follower or gain G = 1 + R4/R3, is the single-pole model, a closed-loop pole at

@@ -33,6 +33,19 @@ std::optional<std::vector<StageTransfer>> StageFactors(const StageCircuit& circu
   return factors;
 }
 
+NeededGbw CircuitNeededGbws(const StageCircuit& circuit, StageResponse response,
+                            const StageParts& parts, double openLoopGain) {
+  return CalcNeededGbwsOf(
+      [&](const OpAmpModel& opAmp) -> std::optional<StageTransfer> {
+        std::vector<StageTransfer> factors;
+        if (!circuit.AppendTransfer(response, parts, opAmp, factors) || factors.size() != 1) {
+          return std::nullopt;
+        }
+        return factors.front();
+      },
+      response == StageResponse::BandPass, openLoopGain);
+}
+
 FilterKind KindOf(StageResponse response) {
   return response == StageResponse::HighPass ? FilterKind::HighPass : FilterKind::LowPass;
 }

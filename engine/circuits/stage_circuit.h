@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/aids/needed_gbw.h"
 #include "engine/calculator/command_rules.h"
 #include "engine/stage/filter_types.h"
 #include "engine/stage/stage_transfer.h"
@@ -119,6 +120,11 @@ std::optional<std::vector<StageTransfer>> StageFactors(const StageCircuit& circu
                                                        StageResponse response,
                                                        const StageParts& parts,
                                                        const OpAmpModel& opAmp);
+
+// The needed GBW of a second-order circuit's stage for 1 % and 5 % (engine/aids/needed_gbw.h),
+// from its own transfer with the op-amp.
+NeededGbw CircuitNeededGbws(const StageCircuit& circuit, StageResponse response,
+                            const StageParts& parts, double openLoopGain = kDefaultOpenLoopGain);
 
 // The responses of the Sallen-Key and first-order circuits, which know low-pass and high-pass.
 FilterKind KindOf(StageResponse response);

@@ -8,13 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "engine/calculator/stage_analysis.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/files/json_text.h"
 #include "engine/filter/cascade_figures.h"
 #include "engine/filter/cascade_gbw.h"
 #include "engine/filter/cascade_problem_text.h"
 #include "engine/filter/cascade_transfer.h"
-#include "engine/stage/first_order_stage.h"
 
 namespace {
 
@@ -23,6 +22,7 @@ Json RequestJson(const CascadeSettings& s) {
   Json json = Json::object();
   json["h"] = JsonNumber(r.H);
   json["z"] = JsonNumber(r.ReferenceZ);
+  json["topology"] = r.Topology;
   json["eseries_r"] = r.ESeriesR;
   json["eseries_c"] = r.ESeriesC;
   json["equal"] = r.EqualComponents;
@@ -62,14 +62,24 @@ Json FiguresJson(const CascadeSettings& s, const CascadeDesign& design) {
   return json;
 }
 
-Json StageJson(const CascadeStage& stage) {
+// The parts under their names; C3 only for a circuit that has one.
+Json StagePartsJson(const StageCircuit& circuit, FilterKind kind, const StageParts& parts) {
+  Json json = PartsJson(parts);
+  for (const CircuitPart& part : circuit.Parts(ResponseOf(kind))) {
+    if (part.Value == &StageParts::C3) json["c3"] = JsonNumber(parts.C3);
+  }
+  return json;
+}
+
+Json StageJson(const CascadeStage& stage, FilterKind kind) {
+  const StageCircuit& circuit = CircuitOf(stage, kind);
   Json json = Json::object();
   json["order"] = stage.Order;
-  json["form"] = FormName(stage.Form);
+  json["form"] = circuit.Form();
   json["from_search"] = stage.FromSearch;
   json["target"] = TransferJson(stage.Target);
-  json["parts"] = PartsJson(stage.Parts);
-  json["parts_unrounded"] = PartsJson(stage.Unrounded);
+  json["parts"] = StagePartsJson(circuit, kind, stage.Parts);
+  json["parts_unrounded"] = StagePartsJson(circuit, kind, stage.Unrounded);
   json["result"] = TransferJson(stage.Result);
   return json;
 }
@@ -88,7 +98,7 @@ Json CascadeJson(const CascadeSettings& s, const CascadeDesign& design) {
   json["request"] = RequestJson(s);
   json["figures"] = FiguresJson(s, design);
   Json stages = Json::array();
-  for (const CascadeStage& stage : design.Stages) stages.push_back(StageJson(stage));
+  for (const CascadeStage& stage : design.Stages) stages.push_back(StageJson(stage, r.Kind));
   json["stages"] = stages;
   return json;
 }
@@ -213,6 +223,11 @@ void ReadSettings(const FileJson& json, CascadeFileRead& read) {
   const FileJson& request = fields.Object(json, "request");
   r.H = fields.Number(request, "h");
   r.ReferenceZ = fields.Number(request, "z");
+  // Files written before there was a choice of topology are Sallen-Key.
+  if (request.contains("topology")) {
+    r.Topology = fields.Text(request, "topology");
+    if (!IsTopology(r.Topology)) fields.Fail("topology");
+  }
   // Beyond int32 a series number is no series either.
   constexpr std::int32_t kNoSeries = -1;
   r.ESeriesR = fields.Whole(request, "eseries_r", kNoSeries, std::numeric_limits<int>::max());
@@ -269,6 +284,7 @@ std::optional<std::vector<StoredStage>> ReadStages(const FileJson& json, Cascade
       stage.Parts = {fields.Number(parts, "r1", true), fields.Number(parts, "r2", true),
                      fields.Number(parts, "r3", true), fields.Number(parts, "r4", true),
                      fields.Number(parts, "c1", true), fields.Number(parts, "c2", true)};
+      if (parts.contains("c3")) stage.Parts.C3 = fields.Number(parts, "c3", true);
       stage.Result = StoredTransfer(fields, item, "result");
       stages.push_back(stage);
     }
@@ -294,15 +310,14 @@ bool Agrees(const TransferParameters& stored, const TransferParameters& value) {
 // What the parts give in the stage's topology, or nothing.
 std::optional<TransferParameters> Analysed(FilterKind kind, const CascadeStage& stage,
                                            const StageParts& parts) {
-  if (stage.Order == 1) return AnalyseFirstOrderStage(stage.Form, parts);
-  const AnalysisOutcome outcome = AnalyseStage(kind, stage.Form, parts);
-  if (!outcome.Valid) return std::nullopt;
-  return outcome.Result;
+  const CircuitAnalysis analysis = CircuitOf(stage, kind).Analyse(ResponseOf(kind), parts);
+  if (analysis.Problem) return std::nullopt;
+  return analysis.Result;
 }
 
 // Whether the stored stage is the design's section: its order, its form and its target.
-bool SameSection(const StoredStage& stored, const CascadeStage& stage) {
-  return stored.Order == stage.Order && stored.Form == FormName(stage.Form) &&
+bool SameSection(const StoredStage& stored, const CascadeStage& stage, FilterKind kind) {
+  return stored.Order == stage.Order && stored.Form == CircuitOf(stage, kind).Form() &&
          Agrees(stored.Target.Fo, stage.Target.Fo) && Agrees(stored.Target.Q, stage.Target.Q);
 }
 
@@ -311,7 +326,10 @@ bool SameSection(const StoredStage& stored, const CascadeStage& stage) {
 void RestoreStages(const std::vector<StoredStage>& stored, CascadeFileRead& read) {
   std::vector<CascadeStage>& stages = read.Design.Stages;
   for (std::size_t i = 0; i < std::max(stored.size(), stages.size()); ++i) {
-    if (i < stored.size() && i < stages.size() && SameSection(stored[i], stages[i])) continue;
+    if (i < stored.size() && i < stages.size() &&
+        SameSection(stored[i], stages[i], read.Settings.Design.Kind)) {
+      continue;
+    }
     read.Problem = CascadeFileProblem::StagesDiffer;
     read.Stage = static_cast<int>(i);
     return;

@@ -13,12 +13,14 @@
 //
 // The object: "type" ("lpf"/"hpf"), "response", "order", "fc", "ripple_db" (null unless
 // Chebyshev), "cutoff" ("3db", "edge" or "6db"), "h" (the overall target gain: the request, or
-// the equal form's product), "request" (what designs it again: "h" as asked, "z", "eseries_r",
-// "eseries_c" (0: no rounding), "equal", "best", "gbw", "fs", "as_db"; null for what is not
-// given), "figures" (the real parts with the request's op-amp, against the requested curve, and
-// "needed_gbw" {"gbw_1_percent", "gbw_5_percent"}) and "stages", first stage first, each with
-// "order", "form", "from_search", "target" {"fo", "q", "h"}, "parts" and "parts_unrounded"
-// {"r1", "r2", "r3", "r4", "c1", "c2"} and "result" {"fo", "q", "h"}; null for a value a stage
+// the equal form's product), "request" (what designs it again: "h" as asked, "z", "topology" ("sk"
+// or "mfb"; a file without it is Sallen-Key), "eseries_r", "eseries_c" (0: no rounding), "equal",
+// "best", "gbw", "fs", "as_db"; null for what is not given), "figures" (the real parts with the
+// request's op-amp, against the requested curve, and "needed_gbw" {"gbw_1_percent",
+// "gbw_5_percent"}) and "stages", first stage first, each with "order", "form", "from_search",
+// "target" {"fo", "q", "h"}, "parts" and "parts_unrounded"
+// {"r1", "r2", "r3", "r4", "c1", "c2", and "c3" for a circuit that has one} and "result"
+// {"fo", "q", "h"}; null for a value a stage
 // does not have. Numbers are the shortest text that reads back to the same double.
 
 inline constexpr std::string_view kCascadeFileFormat = "corvane-cascade";

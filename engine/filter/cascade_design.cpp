@@ -5,6 +5,7 @@
 
 #include "engine/aids/part_search.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/filter/sections.h"
 #include "engine/numeric/fp_exceptions.h"
 #include "engine/numeric/series_values.h"
@@ -23,6 +24,8 @@ std::optional<CascadeProblem> CheckParts(const CascadeRequest& r) {
   if (!(r.ReferenceZ > 0 && std::isfinite(r.ReferenceZ))) return CascadeProblem::ReferenceInvalid;
   if (!WithinMagnitudes(r.ReferenceZ)) return CascadeProblem::ReferenceOutOfRange;
   if (!SeriesOk(r.ESeriesR) || !SeriesOk(r.ESeriesC)) return CascadeProblem::SeriesInvalid;
+  if (!IsTopology(r.Topology)) return CascadeProblem::TopologyInvalid;
+  if (r.EqualComponents && r.Topology != "sk") return CascadeProblem::EqualNeedsSallenKey;
   return std::nullopt;
 }
 
@@ -70,7 +73,44 @@ DesignOutcome DesignStageChecked(const DesignRequest& request) {
   }
 }
 
+// A second-order stage of another topology than Sallen-Key, through its circuit, with its
+// arithmetic checked as the Sallen-Key design's. False when it gives no buildable stage.
+bool DesignCircuitStage(const CascadeRequest& r, const StageCircuit& circuit, CascadeStage& stage) {
+  const ScopedFloatingPointChecks checks;
+  try {
+    const TransferParameters target{stage.Target.Fo, stage.Target.Q, std::abs(stage.Target.H)};
+    const CircuitDesign d =
+        circuit.Design(ResponseOf(r.Kind), target, {r.ReferenceZ, r.ESeriesR, r.ESeriesC});
+    if (d.Problem) return false;
+    stage.Parts = d.Parts;
+    stage.Unrounded = d.Unrounded;
+    stage.Result = d.Result;
+    stage.Inverting = d.Inverting;
+  } catch (const FloatingPointError&) {
+    return false;
+  }
+  const auto usable = [](double x) { return x > 0 && std::isfinite(x); };
+  for (const CircuitPart& part : circuit.Parts(ResponseOf(r.Kind))) {
+    if (!usable(stage.Parts.*part.Value)) return false;
+  }
+  return usable(stage.Result.Fo) && usable(stage.Result.Q) && usable(stage.Result.H);
+}
+
 }  // namespace
+
+const StageCircuit& CircuitOf(const CascadeStage& stage, FilterKind kind) {
+  if (stage.Circuit != nullptr) return *stage.Circuit;
+  const StageCircuit* circuit =
+      ChooseCircuit({"sk", ResponseOf(kind), stage.Order, stage.Form == StageForm::Gain,
+                     stage.Form == StageForm::EqualComponents});
+  return *circuit;
+}
+
+double CascadeSign(const std::vector<CascadeStage>& stages) {
+  double sign = 1;
+  for (const CascadeStage& s : stages) sign = s.Inverting ? -sign : sign;
+  return sign;
+}
 
 CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* stop) {
   CascadeDesign out;
@@ -104,6 +144,16 @@ CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* st
       stage.Parts = d.Parts;
       stage.Unrounded = d.Unrounded;
       stage.Result = d.Result;
+    } else if (r.Topology != "sk") {
+      stage.Target = {t.Fo, t.Q, stageGain};
+      stage.Circuit = ChooseCircuit({r.Topology, ResponseOf(r.Kind), 2, true, false});
+      if (stage.Circuit == nullptr || !DesignCircuitStage(r, *stage.Circuit, stage)) {
+        out.Problem = CascadeProblem::StageNotRealisable;
+        out.ProblemStage = index;
+        out.Stages.clear();
+        return out;
+      }
+      if (stage.Inverting) stage.Target.H = -stage.Target.H;
     } else {
       const double h = r.EqualComponents ? 3 - 1 / t.Q : stageGain;
       stage.Target = {t.Fo, t.Q, h};
@@ -135,6 +185,7 @@ CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* st
         return out;
       }
     }
+    if (stage.Circuit == nullptr) stage.Circuit = &CircuitOf(stage, r.Kind);
     out.Stages.push_back(stage);
   }
   return out;

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/calculator/command_rules.h"
+#include "engine/circuits/stage_circuit.h"
 #include "engine/filter/cascade_types.h"
 #include "engine/filter/prototype.h"
 #include "engine/stage/filter_types.h"
@@ -20,11 +22,17 @@
 // second-order stage takes that form, its gain follows from its Q (3 − 1/Q), and the overall gain
 // is their product, which stands in Gain instead of the request.
 //
-// Each second-order stage is designed as DesignStage designs one stage (reference impedance,
-// E-series for R and C) and its result is AnalyseStage's. With BestPartSet each second-order
-// stage takes the first set of the part search (SearchPartSets, default ranges) for its own fo,
-// Q and H instead, unless that set rates worse by RatePartSet than the rounded one; a search that
-// cannot run (no series to search, series 0) leaves the rounded set.
+// The second-order stages take the request's topology ("sk": Sallen-Key, "mfb": multiple
+// feedback, engine/circuits); the first-order stage is the RC stage whatever the topology, and
+// the equal-component form is Sallen-Key's alone. A stage that inverts takes its gain as −|H|
+// in its target, so the product of the targets carries the filter's sign.
+//
+// Each Sallen-Key second-order stage is designed as DesignStage designs one stage (reference
+// impedance, E-series for R and C) and its result is AnalyseStage's. With BestPartSet each
+// second-order stage takes the first set of the part search (SearchPartSets, default ranges) for
+// its own fo, Q and H instead (Sallen-Key stages; other topologies keep their rounded sets), unless
+// that set rates worse by RatePartSet than the rounded one; a search that cannot run (no series to
+// search, series 0) leaves the rounded set.
 
 struct CascadeRequest {
   FilterKind Kind = FilterKind::LowPass;
@@ -32,21 +40,24 @@ struct CascadeRequest {
   double FcHz = 1e3;
   double H = 1.0;
   double ReferenceZ = 10e3;
-  std::int32_t ESeriesR = 24;  // 0: no rounding
+  std::string Topology = "sk";  // of the second-order stages
+  std::int32_t ESeriesR = 24;   // 0: no rounding
   std::int32_t ESeriesC = 12;
   bool EqualComponents = false;
   bool BestPartSet = false;
 };
 
 struct CascadeStage {
-  int Order = 2;  // 1 or 2
-  StageForm Form = StageForm::Follower;
-  TransferParameters Target;        // Q is NaN for the first-order stage
-  StageParts Parts;                 // what is built: rounded, or the search's set
-  StageParts Unrounded;             // the design's parts before rounding
-  TransferParameters Result;        // what Parts give (Q NaN for the first-order stage)
-  bool FromSearch = false;          // Parts are the part search's set
-  std::vector<ProblemId> Warnings;  // the single-stage design's warnings
+  int Order = 2;                          // 1 or 2
+  StageForm Form = StageForm::Follower;   // of a Sallen-Key or RC stage
+  const StageCircuit* Circuit = nullptr;  // the stage's circuit (CircuitOf when not set)
+  bool Inverting = false;                 // the stage turns its input over
+  TransferParameters Target;              // Q is NaN for the first-order stage
+  StageParts Parts;                       // what is built: rounded, or the search's set
+  StageParts Unrounded;                   // the design's parts before rounding
+  TransferParameters Result;              // what Parts give (Q NaN for the first-order stage)
+  bool FromSearch = false;                // Parts are the part search's set
+  std::vector<ProblemId> Warnings;        // the single-stage design's warnings
 };
 
 struct CascadeDesign {
@@ -63,3 +74,9 @@ struct CascadeDesign {
 // numbers. A design asked to stop through `stop` (looked at by the best part sets' searches) ends
 // early with Stopped set and no stages.
 CascadeDesign DesignCascade(const CascadeRequest& request, const std::atomic<bool>* stop = nullptr);
+
+// The stage's circuit: the one it names, else the Sallen-Key or RC circuit of its order and form.
+const StageCircuit& CircuitOf(const CascadeStage& stage, FilterKind kind);
+
+// The product of the stages' signs: −1 when an odd number of them invert.
+double CascadeSign(const std::vector<CascadeStage>& stages);

@@ -20,16 +20,19 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
                                                const OpAmpModel& opAmp,
                                                const SpiceAnalyses& analyses) {
   if (!CascadeTransferFromParts(kind, stages, opAmp)) return std::nullopt;
-  std::string s = std::string("* Sallen-Key ") +
-                  (kind == FilterKind::LowPass ? "low-pass" : "high-pass") + " cascade of " +
-                  std::to_string(stages.size()) + " stages, " +
+  std::string topology = "Sallen-Key";
+  for (const CascadeStage& st : stages) {
+    if (CircuitOf(st, kind).Topology() == "mfb") topology = "multiple-feedback";
+  }
+  std::string s = "* " + topology + " " + (kind == FilterKind::LowPass ? "low-pass" : "high-pass") +
+                  " cascade of " + std::to_string(stages.size()) + " stages, " +
                   (opAmp.IsIdeal() ? "ideal op-amps" : "single-pole op-amps") + "\n";
   for (std::size_t i = 0; i < stages.size(); ++i) {
     const CascadeStage& st = stages[i];
     s += "* stage " + std::to_string(i + 1) + ": order " + std::to_string(st.Order) +
          ", fo = " + ShortestNumberText(st.Result.Fo) + " Hz";
     if (st.Order == 2) s += ", Q = " + ShortestNumberText(st.Result.Q);
-    s += ", H = " + ShortestNumberText(st.Result.H) + "\n";
+    s += ", H = " + ShortestNumberText(st.Inverting ? -st.Result.H : st.Result.H) + "\n";
   }
   std::string circuit;
   std::string in = "in";
@@ -43,9 +46,10 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
     out += number;
     if (i + 1 == stages.size()) out = "out";
     const CascadeStage& st = stages[i];
-    circuit += SpiceStageLines(kind, st.Order, st.Form, st.Parts, opAmp, k, in, out);
-    // A first-order stage has no C2 (NaN, which fmax passes over).
-    largestCapacitance = std::fmax(largestCapacitance, std::fmax(st.Parts.C1, st.Parts.C2));
+    const StageCircuit& c = CircuitOf(st, kind);
+    circuit += c.SpiceLines(ResponseOf(kind), st.Parts, opAmp, k, in, out);
+    largestCapacitance =
+        std::fmax(largestCapacitance, LargestCapacitor(c, ResponseOf(kind), st.Parts));
     in = out;
   }
   return SpiceDeck(s, circuit, opAmp, analyses, largestCapacitance);

@@ -32,6 +32,10 @@ std::string CascadeProblemText(CascadeProblem problem) {
       return "通過域利得 H には 1e100 以下の値をセットしてください";
     case CascadeProblem::ReferenceOutOfRange:
       return "基準インピーダンスには 1e-100Ω から 1e100Ω の値をセットしてください";
+    case CascadeProblem::TopologyInvalid:
+      return "回路形式は sk (サレン・キー) か mfb (多重帰還) です";
+    case CascadeProblem::EqualNeedsSallenKey:
+      return "R1=R2, C1=C2 の形はサレン・キーだけです";
   }
   return "計算できません";
 }

@@ -19,16 +19,14 @@ std::string SeriesText(std::int32_t series) {
   return text;
 }
 
-std::string PartsLine(const CascadeStage& stage) {
-  const StageParts& p = stage.Parts;
-  std::string line = "R1=" + EngFigureText(p.R1, kOhm);
-  if (stage.Order == 2) line += "  R2=" + EngFigureText(p.R2, kOhm);
-  if (HasGainResistors(stage.Form)) {
-    line += "  R3=" + EngFigureText(p.R3, kOhm);
-    line += "  R4=" + EngFigureText(p.R4, kOhm);
+// The stage's parts in its circuit's order.
+std::string PartsLine(const CascadeStage& stage, FilterKind kind) {
+  std::string line;
+  for (const CircuitPart& part : CircuitOf(stage, kind).Parts(ResponseOf(kind))) {
+    if (!line.empty()) line += "  ";
+    line += std::string(part.Name) + "=" +
+            EngFigureText(stage.Parts.*part.Value, part.Capacitor ? "F" : kOhm);
   }
-  line += "  C1=" + EngFigureText(p.C1, "F");
-  if (stage.Order == 2) line += "  C2=" + EngFigureText(p.C2, "F");
   return line;
 }
 
@@ -68,6 +66,10 @@ std::string CascadeReportText(const CascadeSettings& settings, const CascadeDesi
   if (r.EqualComponents) {
     AddLine(text, "2次の段はすべて等定数形 (全体の利得 " + PlainFigureText(design.Gain) + ")");
   }
+  if (r.Topology == "mfb") {
+    AddLine(text, std::string("2次の段は多重帰還 (反転)、全体の符号 ") +
+                      (CascadeSign(design.Stages) < 0 ? "−" : "＋"));
+  }
   if (r.BestPartSet) AddLine(text, "部品は各段の部品探索の最良の組");
   AddLine(text, "オペアンプ: " + (std::isnan(settings.GbwHz)
                                       ? std::string("理想")
@@ -82,7 +84,7 @@ std::string CascadeReportText(const CascadeSettings& settings, const CascadeDesi
     const CascadeStage& stage = design.Stages[i];
     AddLine(text, "段 " + std::to_string(i + 1) + " (" + CascadeStageFormText(stage) + ")");
     AddLine(text, "  指定: " + TransferLine(stage.Target));
-    AddLine(text, "  部品: " + PartsLine(stage));
+    AddLine(text, "  部品: " + PartsLine(stage, settings.Design.Kind));
     AddLine(text, "  結果: " + TransferLine(stage.Result) + "  (fo 誤差 " +
                       DeviationPercentText(stage.Result.Fo, stage.Target.Fo) + ", Q 誤差 " +
                       DeviationPercentText(stage.Result.Q, stage.Target.Q) + ")");

@@ -17,7 +17,9 @@ bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 SpreadDraws CascadeDraws(const CascadeSpreadRequest& r) {
   std::vector<SpreadStage> stages;
   stages.reserve(r.Design.Stages.size());
-  for (const CascadeStage& s : r.Design.Stages) stages.push_back({s.Order, s.Form, s.Parts});
+  for (const CascadeStage& s : r.Design.Stages) {
+    stages.push_back({s.Order, s.Form, s.Parts, CircuitOf(s, r.Kind).Parts(ResponseOf(r.Kind))});
+  }
   return SpreadDraws(stages, r.RTolerance, r.CTolerance, r.Seed);
 }
 

@@ -38,6 +38,8 @@ enum class CascadeProblem {
   CutoffOutOfRange,      // fc outside 1e-100 to 1e100 Hz
   GainOutOfRange,        // overall gain above 1e100
   ReferenceOutOfRange,   // reference impedance outside 1e-100 to 1e100 Ω
+  TopologyInvalid,       // a topology the list of circuits does not name
+  EqualNeedsSallenKey,   // the equal-component form with another topology
 };
 
 // Beyond these the design's parts and its deck's analyses (fc/100 to 100·fc, a transient of

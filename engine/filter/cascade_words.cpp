@@ -30,6 +30,7 @@ std::string CutoffConventionText(CutoffConvention convention, double levelDb) {
 
 std::string CascadeStageFormText(const CascadeStage& stage) {
   const std::string order = stage.Order == 1 ? "1次" : "2次";
+  if (stage.Circuit != nullptr && stage.Circuit->Topology() == "mfb") return order + " 多重帰還";
   switch (stage.Form) {
     case StageForm::Follower:
       return order + " フォロワ";

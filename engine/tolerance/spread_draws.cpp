@@ -24,6 +24,12 @@ SpreadDraws::SpreadDraws(const std::vector<SpreadStage>& stages, double rToleran
     const auto add = [&](double StageParts::*part, double tolerance) {
       drawn_.push_back({s, part, stage.Nominal.*part, tolerance});
     };
+    if (!stage.Parts.empty()) {
+      for (const CircuitPart& part : stage.Parts) {
+        add(part.Value, part.Capacitor ? cTolerance : rTolerance);
+      }
+      continue;
+    }
     if (stage.Order == 1) {
       add(&StageParts::R1, rTolerance);
       if (HasGainResistors(stage.Form)) {

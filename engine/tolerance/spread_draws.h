@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
+#include "engine/circuits/stage_circuit.h"
 #include "engine/stage/filter_types.h"
 
 // The Monte Carlo draws of toleranced parts, for one stage and for a cascade of stages alike.
@@ -16,12 +18,14 @@
 // resistor with the R tolerance and a capacitor with the C tolerance. Each sample draws the
 // stages in order, first stage first: a second-order stage its parts in the order R1, R2, R3, R4,
 // C1, C2 (a follower has no R3, R4), a first-order stage R1, then R3 and R4 when it has gain
-// resistors, then C1. The parts a stage does not have keep their nominal values.
+// resistors, then C1; a stage given with its circuit's parts draws those, in their order. The
+// parts a stage does not have keep their nominal values.
 
 struct SpreadStage {
   int Order = 2;  // 1 or 2
   StageForm Form = StageForm::Follower;
   StageParts Nominal;
+  std::span<const CircuitPart> Parts{};  // the circuit's parts; empty: by order and form
 };
 
 class SpreadDraws {

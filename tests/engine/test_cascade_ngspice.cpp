@@ -31,7 +31,8 @@ struct SpiceCase {
   FilterKind kind;
   PrototypeRequest prototype;
   double h;
-  double gbwHz;  // 0: ideal op-amps
+  double gbwHz;                 // 0: ideal op-amps
+  const char* topology = "sk";  // of the second-order stages
 };
 
 void PrintTo(const SpiceCase& c, std::ostream* os) { *os << c.name; }
@@ -59,6 +60,7 @@ TEST_P(CascadeAgainstNgspice, SweepAndStepAgreeAtEveryPrintedPoint) {
   request.Prototype = c.prototype;
   request.FcHz = 1e3;
   request.H = c.h;
+  request.Topology = c.topology;
   const CascadeDesign d = DesignCascade(request);
   ASSERT_FALSE(d.Problem);
   const OpAmpModel opAmp = c.gbwHz > 0 ? OpAmpModel::SinglePole(c.gbwHz) : OpAmpModel::Ideal();
@@ -177,7 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SpiceCase{"linkwitz_riley4_lpf", Lpf, kLinkwitzRiley4, 1, 0},
                     SpiceCase{"linkwitz_riley4_lpf_gbw", Lpf, kLinkwitzRiley4, 1, 1e6},
                     SpiceCase{"linkwitz_riley4_hpf", Hpf, kLinkwitzRiley4, 1, 0},
-                    SpiceCase{"linkwitz_riley4_hpf_gbw", Hpf, kLinkwitzRiley4, 1, 1e6}),
+                    SpiceCase{"linkwitz_riley4_hpf_gbw", Hpf, kLinkwitzRiley4, 1, 1e6},
+                    // Multiple-feedback stages: inverting, with their own op-amp loops.
+                    SpiceCase{"butterworth4_lpf_mfb", Lpf, kButterworth4, 4, 0, "mfb"},
+                    SpiceCase{"butterworth4_lpf_mfb_gbw", Lpf, kButterworth4, 4, 1e6, "mfb"},
+                    SpiceCase{"bessel5_hpf_mfb_gbw", Hpf, kBessel5, 2, 1e6, "mfb"},
+                    SpiceCase{"chebyshev6_lpf_mfb_gbw", Lpf, kChebyshev6, 1, 1e6, "mfb"}),
     [](const testing::TestParamInfo<SpiceCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
