@@ -96,6 +96,7 @@ std::optional<CascadeSettings> ReadSettings(const CascadeDesignOptions& o,
   r.ESeriesR = *seriesR;
   r.ESeriesC = *seriesC;
   r.EqualComponents = o.Equal;
+  r.Topology = o.Topology;
   r.BestPartSet = o.Best;
   const auto opAmp = ReadOpAmpOption(o.Gbw, io);
   if (!opAmp) return std::nullopt;
@@ -191,6 +192,10 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   if (s.Design.EqualComponents) {
     io.Out << "R1=R2, C1=C2 の形: 各段の利得は Q で決まり、H はその積です\n";
   }
+  if (s.Design.Topology == "mfb") {
+    io.Out << "2次の段は多重帰還 (反転): 全体の符号は "
+           << (CascadeSign(design.Stages) < 0 ? "−" : "＋") << "\n";
+  }
   io.Out << '\n';
   io.Out << TrimmedLine(PadRight("段", 5) + PadRight("形", 16) + PadRight("指定 fo", 13) +
                         PadRight("指定 Q", 10) + PadRight("指定 H", 10) + PadRight("結果 fo", 13) +
@@ -203,16 +208,21 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
         PadRight(PlainText(st.Target.H, ""), 10) + PadRight(ValueText(st.Result.Fo, "Hz"), 13) +
         PadRight(PlainText(st.Result.Q, ""), 10) + PlainText(st.Result.H, ""));
   }
+  // C3 only where a topology's stages have one.
+  const bool withC3 = s.Design.Topology == "mfb";
   io.Out << '\n'
          << TrimmedLine(PadRight("段", 5) + PadRight("R1", 12) + PadRight("R2", 12) +
-                        PadRight("R3", 12) + PadRight("R4", 12) + PadRight("C1", 12) + "C2");
+                        PadRight("R3", 12) + PadRight("R4", 12) + PadRight("C1", 12) +
+                        (withC3 ? PadRight("C2", 12) + "C3" : std::string("C2")));
   for (std::size_t i = 0; i < design.Stages.size(); ++i) {
     const StageParts& p = design.Stages[i].Parts;
-    io.Out << TrimmedLine(
+    std::string line =
         PadRight(std::to_string(i + 1), 5) + PadRight(ValueText(p.R1, "\u03A9"), 12) +
         PadRight(ValueText(p.R2, "\u03A9"), 12) + PadRight(ValueText(p.R3, "\u03A9"), 12) +
-        PadRight(ValueText(p.R4, "\u03A9"), 12) + PadRight(ValueText(p.C1, "F"), 12) +
-        ValueText(p.C2, "F"));
+        PadRight(ValueText(p.R4, "\u03A9"), 12) + PadRight(ValueText(p.C1, "F"), 12);
+    line +=
+        withC3 ? PadRight(ValueText(p.C2, "F"), 12) + ValueText(p.C3, "F") : ValueText(p.C2, "F");
+    io.Out << TrimmedLine(line);
   }
 
   const FilterKind kind = s.Design.Kind;

@@ -19,6 +19,7 @@ struct CascadeDesignOptions {
   std::optional<std::string> Cutoff;  // Chebyshev only; none: the ripple band's edge
   std::string H = "1";
   std::string Z = "10K";
+  std::string Topology = "sk";
   std::string ESeriesR = "24";
   std::string ESeriesC = "12";
   bool Equal = false;

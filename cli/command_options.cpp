@@ -96,6 +96,10 @@ void AddCascadeDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
   command.add_option("--er", o.ESeriesR, "抵抗の E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 24)");
   command.add_option("--ec", o.ESeriesC,
                      "コンデンサの E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 12)");
+  command
+      .add_option("--topology", o.Topology,
+                  "2次の段の回路形式: sk (サレン・キー、既定) または mfb (多重帰還)")
+      ->check(TopologyKey());
   command.add_flag("--equal", o.Equal, "2次の段を R1=R2, C1=C2 の形にします");
   command.add_flag("--best", o.Best, "各段で部品探索の最良の組を使います");
   AddGbwOption(command, o.Gbw);
@@ -182,7 +186,7 @@ void AddCascadeOptions(CLI::App& command, CascadeOptions& o) {
       "--open", o.Open, "設計ファイル (ウィンドウの設計を保存… や --json の出力) を読み込みます");
   for (const char* name :
        {"--type", "--response", "--fc", "--order", "--stop", "--atten", "--ripple", "--cutoff",
-        "--h", "--z", "--er", "--ec", "--equal", "--best", "--gbw"}) {
+        "--h", "--z", "--topology", "--er", "--ec", "--equal", "--best", "--gbw"}) {
     CLI::Option* option = command.get_option(name);
     option->required(false);
     open->excludes(option);
