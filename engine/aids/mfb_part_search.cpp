@@ -95,7 +95,7 @@ struct Bands {
 // The x > 0 where a·(x + k/x) < v (a, k > 0): the open band between the roots of
 // a·x² − v·x + a·k; empty when v is not above the least value 2a·√k.
 Band BelowValue(double a, double k, double v) {
-  if (std::isinf(v)) return {0, kInf};
+  if (v == kInf) return {0, kInf};
   if (!(v > 0) || std::isinf(k)) return {kInf, 0};
   const double discriminant = v * v - 4 * (a * a) * k;
   if (!(discriminant > 0)) return {kInf, 0};
