@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -46,23 +47,27 @@ bool Before(const Rated& a, const Rated& b) {
   // The part a response lacks is NaN in every set: compare it as 0.
   const auto key = [](const MfbParts& p) {
     const auto v = [](double x) { return std::isnan(x) ? 0.0 : x; };
-    return std::vector<double>{p.R1, p.R2, v(p.R3), p.C1, p.C2, v(p.C3)};
+    return std::array<double, 6>{p.R1, p.R2, v(p.R3), p.C1, p.C2, v(p.C3)};
   };
   return key(a.parts) < key(b.parts);
 }
 
-// Every set of the response from the two lists, analysed and rated, best first; the low-pass
-// with only the capacitor pairs that keep C2/C1 >= 4Q²(1 + H).
+// Every set of the response from the two lists, analysed and rated; the best N, best first. The
+// low-pass takes only the capacitor pairs that keep C2/C1 >= 4Q²(1 + H).
 std::vector<Rated> BruteForce(const MfbPartSearchRequest& r, const std::vector<double>& rs,
                               const std::vector<double>& cs) {
-  std::vector<Rated> all;
+  const auto n = static_cast<std::size_t>(r.Top);
+  std::vector<Rated> best;
   const auto rate = [&](const MfbParts& p) {
     const MfbAnalysis a = AnalyseMfbStage(r.Response, p);
     if (!a.Valid()) return;
     const double f = std::fabs(Rel(a.Result.Fo, r.Fo));
     const double q = std::fabs(Rel(a.Result.Q, r.Q));
     const double h = std::fabs(Rel(a.Result.H, r.H));
-    all.push_back({p, a.Result, std::max(std::max(f, q), h), (f + q) + h});
+    const Rated set{p, a.Result, std::max(std::max(f, q), h), (f + q) + h};
+    if (best.size() == n && !Before(set, best.back())) return;
+    best.insert(std::upper_bound(best.begin(), best.end(), set, Before), set);
+    if (best.size() > n) best.pop_back();
   };
   for (double c1 : cs) {
     for (double c2 : cs) {
@@ -78,10 +83,7 @@ std::vector<Rated> BruteForce(const MfbPartSearchRequest& r, const std::vector<d
       }
     }
   }
-  const std::size_t n = std::min(all.size(), static_cast<std::size_t>(r.Top));
-  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(), Before);
-  all.resize(n);
-  return all;
+  return best;
 }
 
 void ExpectSameDouble(double a, double b, const char* what) {
@@ -95,6 +97,7 @@ struct SearchCase {
   double fo, q, h;
   int eR;        // 12: E12 from 1 k to 10 k; 6: E6 from 100 to 10 k
   int cDecades;  // E6 capacitors over 1, 2 or 3 decades up to 10 n
+  int top = 10;
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
@@ -115,10 +118,11 @@ TEST_P(MfbSearchAgainstBruteForce, FindsTheSameBestSetsInTheSameOrder) {
   r.RMax = 10e3;
   r.CMin = c.cDecades == 1 ? 1e-9 : c.cDecades == 2 ? 100e-12 : 10e-12;
   r.CMax = 10e-9;
+  r.Top = c.top;
   const std::vector<double> rs = c.eR == 12 ? Decades(kE12, 3, 4) : Decades(kE6, 2, 4);
   const std::vector<double> cs = Decades(kE6, -8 - c.cDecades, -8);
   const std::vector<Rated> expected = BruteForce(r, rs, cs);
-  ASSERT_EQ(expected.size(), 10u);
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.top));
   const MfbPartSearchResult got = SearchMfbPartSets(r);
   ASSERT_FALSE(got.Problem.has_value());
   EXPECT_FALSE(got.Stopped);
@@ -157,13 +161,44 @@ INSTANTIATE_TEST_SUITE_P(
                     // Above the highest fo these parts give (73 kHz) yet within reach.
                     SearchCase{"lpf_fo_beyond_the_parts", kLp, 90e3, 0.7071, 1, 12, 1},
                     SearchCase{"hpf_butterworth", kHp, 15e3, 0.7071, 1, 12, 1},
-                    SearchCase{"hpf_gain", kHp, 12e3, 0.5, 2.2, 12, 1},
+                    SearchCase{"hpf_gain_top_60", kHp, 12e3, 0.5, 2.2, 12, 1, 60},
                     SearchCase{"hpf_attenuating_high_q", kHp, 4e3, 2.5, 0.33, 6, 2},
                     SearchCase{"bpf_q5", kBp, 30e3, 5, 2, 6, 1},
                     SearchCase{"bpf_q5_high_gain", kBp, 30e3, 5, 40, 6, 1},
-                    SearchCase{"bpf_low_q", kBp, 20e3, 1, 1, 12, 1},
+                    SearchCase{"bpf_low_q_top_1", kBp, 20e3, 1, 1, 12, 1, 1},
                     SearchCase{"bpf_wide_capacitors", kBp, 50e3, 2, 3, 12, 2}),
     [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
+
+// Ranges that hold fewer sets than asked for give every set there is, best first.
+TEST(MfbPartSearch, GivesEverySetWhenTheRangesHoldFewerThanAskedFor) {
+  for (const MfbResponse response : {kLp, kHp, kBp}) {
+    MfbPartSearchRequest r;
+    r.Response = response;
+    r.Fo = 80e3;
+    r.Q = 0.6;
+    r.H = 0.5;
+    r.ESeriesR = 3;
+    r.ESeriesC = 3;
+    r.RMin = 1e3;
+    r.RMax = 2.2e3;
+    r.CMin = 1e-9;
+    r.CMax = 4.7e-9;
+    r.Top = 1000;
+    const std::vector<Rated> expected = BruteForce(r, {1e3, 2.2e3}, {1e-9, 2.2e-9, 4.7e-9});
+    // Two values of each resistor, three of each capacitor; the low-pass's C2/C1 at least 2.16
+    // leaves two capacitor pairs.
+    ASSERT_EQ(expected.size(), response == kLp ? 16u : response == kHp ? 108u : 72u);
+    const MfbPartSearchResult got = SearchMfbPartSets(r);
+    ASSERT_FALSE(got.Problem.has_value());
+    ASSERT_EQ(got.Sets.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(got.Sets[i].Parts.R1, expected[i].parts.R1);
+      EXPECT_EQ(got.Sets[i].Parts.C2, expected[i].parts.C2);
+      EXPECT_EQ(got.Sets[i].Error, expected[i].error);
+      EXPECT_EQ(got.Sets[i].ErrorSum, expected[i].sum);
+    }
+  }
+}
 
 // Every set of a default search meets the low-pass margin, and the best set meets the target at
 // least as well as the stage's own rounded design, whose parts lie within the same ranges.
