@@ -51,8 +51,16 @@ constexpr double kWiden = 1e-9;
 // the rounding of the sums and differences that form it.
 constexpr double kTermSlack = 1e-12;
 constexpr double kFirstThreshold = 0.02;
+// The starting threshold doubles up to where the bands of fo and Q stay finite, then grows
+// faster.
+constexpr double kThresholdDoubledBelow = 0.5;
 constexpr double kThresholdGrowth = 16;
 constexpr double kLastFiniteThreshold = 1e6;
+
+double NextThreshold(double start) {
+  if (start < kThresholdDoubledBelow) return start * 2;
+  return start < kLastFiniteThreshold ? start * kThresholdGrowth : kInf;
+}
 
 double Widened(double x) { return x * (1 + kWiden); }
 double Narrowed(double x) { return x * (1 - kWiden); }
@@ -135,6 +143,15 @@ class Search {
       productMin_ = Narrowed(productMin_ / 2);
       productMax_ = Widened(productMax_ / 2);
     }
+    // The reach of y = √(R1/R2) (high-pass) or z = √(Rp/R3) (band-pass).
+    yMin_ = Narrowed(std::sqrt(rMin_ / rMax_));
+    yMax_ = Widened(std::sqrt(rMax_ / rMin_));
+    if (r_.Response == MfbResponse::BandPass) {
+      yMin_ = Narrowed(std::sqrt(rMin_ / 2 / rMax_));
+      yMax_ = Widened(std::sqrt(rMax_ / 2 / rMin_));
+    }
+    rpPerR1Min_ = Narrowed(rMin_ / (rMin_ + rMax_));
+    rpPerR1Max_ = Widened(rMax_ / (rMin_ + rMax_));
     productRootMin_ = std::sqrt(productMin_);
     productRootMax_ = std::sqrt(productMax_);
   }
@@ -145,7 +162,7 @@ class Search {
       Pass(start);
       if (stopped_) return {};
       if (best_.size() == n_ || std::isinf(start)) break;
-      start = start < kLastFiniteThreshold ? start * kThresholdGrowth : kInf;
+      start = NextThreshold(start);
     }
     return best_;
   }
@@ -166,10 +183,19 @@ class Search {
 
   // The places of the resistors within any of the bands, each once, ascending.
   PlaceRanges ResistorPlaces(const Bands& bands) const {
+    return PlacesWithin(resistorIndex_, bands, {0, resistors_.size()});
+  }
+
+  // The places of the values of `index` within any of the bands (widened) and within `only`,
+  // each once, ascending.
+  static PlaceRanges PlacesWithin(const SortedValueIndex& index, const Bands& bands, Places only) {
     std::array<Places, 2> found{};
     std::size_t count = 0;
     for (std::size_t i = 0; i < bands.count; ++i) {
-      const Places p = ResistorPlaces(bands.items[i].lo, bands.items[i].hi);
+      if (!(bands.items[i].lo <= bands.items[i].hi)) continue;
+      Places p = index.Within(Narrowed(bands.items[i].lo), Widened(bands.items[i].hi));
+      p.first = std::max(p.first, only.first);
+      p.second = std::min(p.second, only.second);
       if (p.first < p.second) found[count++] = p;
     }
     if (count == 2 && found[1].first < found[0].first) std::swap(found[0], found[1]);
@@ -217,8 +243,23 @@ class Search {
         const auto [c1First, c1Last] =
             capacitorIndex_.Within(Narrowed(hLo_ * ci), Widened(hHi_ * ci));
         for (std::size_t k = c1First; k < c1Last; ++k) {
-          for (std::size_t j = first; j < last; ++j) {
-            visitOrDefer(capacitorRoots_[i] * capacitorRoots_[j], k, j, i);
+          // 1/Q = y·(C1 + C2 + C3)/√(C2C3) = y·(u + (C1 + C3)/u)/√C3 with u = √C2.
+          const PlaceRanges twos =
+              CapacitorsForQ(1 / capacitorRoots_[i], capacitors_[k] + ci, {first, last});
+          for (std::size_t b = 0; b < twos.count; ++b) {
+            for (std::size_t j = twos.items[b].first; j < twos.items[b].second; ++j) {
+              visitOrDefer(capacitorRoots_[i] * capacitorRoots_[j], k, j, i);
+            }
+          }
+        }
+        continue;
+      }
+      if (r_.Response == MfbResponse::BandPass) {
+        // 1/Q = z·(C1 + C2)/√(C1C2) = z·(u + C1/u)/√C1 with u = √C2.
+        const PlaceRanges twos = CapacitorsForQ(1 / capacitorRoots_[i], ci, {first, last});
+        for (std::size_t b = 0; b < twos.count; ++b) {
+          for (std::size_t j = twos.items[b].first; j < twos.items[b].second; ++j) {
+            visitOrDefer(capacitorRoots_[i] * capacitorRoots_[j], i, j, 0);
           }
         }
         continue;
@@ -237,6 +278,31 @@ class Search {
       if (d.floor > threshold_) break;
       Visit(d.a, d.b, d.c);
     }
+  }
+
+  // The high-pass's and the band-pass's 1/Q is y·a·(u + k/u), u = √C2, y the square root of a
+  // resistor ratio within [yMin_, yMax_]: the places of the C2, within `only`, for which some y
+  // brings it into the band of 1/Q. Those where the capacitor term a·(u + k/u) is at most
+  // dHi/yMin, less those where it stays below dLo/yMax.
+  PlaceRanges CapacitorsForQ(double a, double k, Places only) const {
+    const double vHi = dHi_ / yMin_;
+    const double vLo = dLo_ / yMax_;
+    const Band inside = BelowValue(a, k, Widened(vHi));
+    const Band outside = BelowValue(a, k, Narrowed(vLo));
+    const double lo = Narrowed(inside.lo);
+    const double hi = Widened(inside.hi);
+    Bands us;
+    if (outside.lo <= outside.hi) {
+      us.Add(lo, std::min(hi, Widened(outside.lo)));
+      us.Add(std::max(lo, Narrowed(outside.hi)), hi);
+    } else {
+      us.Add(lo, hi);
+    }
+    Bands twos;
+    for (std::size_t i = 0; i < us.count; ++i) {
+      twos.Add(us.items[i].lo * us.items[i].lo, us.items[i].hi * us.items[i].hi);
+    }
+    return PlacesWithin(capacitorIndex_, twos, only);
   }
 
   // The capacitors by their places: C1 and C2, and C3 for the high-pass.
@@ -378,6 +444,13 @@ class Search {
     const double ratio = (capacitorRoots_[one] * capacitorRoots_[two]) / cSum;
     const double zLo = Narrowed(dLo_ * ratio);
     const double zHi = Widened(dHi_ * ratio);
+    // Rp/R1 = R2/(R1 + R2) lies between rMin/(rMin + rMax) and rMax/(rMin + rMax); it is also
+    // z²·(R3/R1) = z²·H·(C1 + C2)/C1.
+    const double perGain = cSum / c1;
+    if (Widened(zHi * zHi * hHi_ * perGain) < rpPerR1Min_ ||
+        Narrowed(zLo * zLo * hLo_ * perGain) > rpPerR1Max_) {
+      return;
+    }
     const double cc = c1 * c2;
     const auto [first, last] =
         ResistorPlaces(std::sqrt(pLo_ / cc) / zHi, std::sqrt(pHi_ / cc) / zLo);
@@ -386,10 +459,16 @@ class Search {
       const double rpLo = Narrowed(std::max(pLo_ / cc / r3, (zLo * zLo) * r3));
       const double rpHi = Widened(std::min(pHi_ / cc / r3, (zHi * zHi) * r3));
       if (!(rpLo <= rpHi)) continue;
-      // H = R3·C1/(R1·(C1 + C2)), and R1 lies above R1 ∥ R2.
+      // H = R3·C1/(R1·(C1 + C2)); 1/R1 = 1/Rp − 1/R2 with R2 within the resistors' range.
       const double gain = r3 * c1 / cSum;
-      const auto [f, l] =
-          ResistorPlaces(std::max(gain / hHi_, rpLo), hLo_ > 0 ? gain / hLo_ : kInf);
+      const double rangeSlack = kTermSlack * (1 / rpLo + 1 / rMin_);
+      const double inverseHi = (1 / rpLo - 1 / rMax_) + rangeSlack;
+      const double inverseLo = (1 / rpHi - 1 / rMin_) - rangeSlack;
+      if (!(inverseHi > 0)) continue;
+      const double r1Lo = std::max(gain / hHi_, 1 / inverseHi);
+      const double r1Hi =
+          std::min(hLo_ > 0 ? gain / hLo_ : kInf, inverseLo > 0 ? 1 / inverseLo : kInf);
+      const auto [f, l] = ResistorPlaces(r1Lo, r1Hi);
       for (std::size_t k = f; k < l; ++k) {
         const double r1 = resistors_[k];
         // 1/R2 = 1/Rp − 1/R1.
@@ -430,6 +509,10 @@ class Search {
   double productMin_ = 0;
   double productMax_ = 0;
   double productRootMin_ = 0;
+  double yMin_ = 0;
+  double yMax_ = 0;
+  double rpPerR1Min_ = 0;  // the band-pass's reach of Rp/R1, widened
+  double rpPerR1Max_ = 0;
   double productRootMax_ = 0;
 
   double threshold_ = 0;  // the error a set must not exceed to enter the best N
@@ -463,8 +546,8 @@ bool Reachable(double target, double lo, double hi) {
 
 // Whether any set of the given series values can come near the request: bounds of fo, Q and H
 // over the ranges, each taken alone (so a little loose), and for the low-pass a capacitor pair
-// that meets the margin. p = √(rHi/rLo) bounds the square root of a resistor ratio, c = cHi/cLo
-// the capacitor ratio.
+// that meets the margin. p = √(rHi/rLo) bounds the
+// square root of a resistor ratio, c = cHi/cLo the capacitor ratio.
 bool TargetWithinReach(const MfbPartSearchRequest& r, double rLo, double rHi, double cLo,
                        double cHi) {
   const double p = std::sqrt(rHi / rLo);
