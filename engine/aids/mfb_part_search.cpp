@@ -545,8 +545,8 @@ bool Reachable(double target, double lo, double hi) {
 }
 
 // Whether any set of the given series values can come near the request: bounds of fo, Q and H
-// over the ranges, each taken alone (so a little loose), and for the low-pass a capacitor pair
-// that meets the margin. p = √(rHi/rLo) bounds the
+// over the ranges, each taken alone (so a little loose) but for the high-pass's Q, which its H
+// limits; and for the low-pass a capacitor pair that meets the margin. p = √(rHi/rLo) bounds the
 // square root of a resistor ratio, c = cHi/cLo the capacitor ratio.
 bool TargetWithinReach(const MfbPartSearchRequest& r, double rLo, double rHi, double cLo,
                        double cHi) {
@@ -568,9 +568,11 @@ bool TargetWithinReach(const MfbPartSearchRequest& r, double rLo, double rHi, do
       hHi = p * p;
       break;
     case MfbResponse::HighPass:
-      // 1/Q = y·(C1 + C2 + C3)/√(C2C3), the capacitor term from 2 to 3c, y from 1/p to p.
+      // 1/Q = y·(C1 + C2 + C3)/√(C2C3), the capacitor term from 2 to 3c, y from 1/p to p. With
+      // C1 = H·C3 the term is at least 2√(1 + H): a set whose H comes within the reach factor
+      // of the target's has Q at most p/(2√(1 + H/kReachFactor)).
       qLo = 1 / (3 * c * p);
-      qHi = p / 2;
+      qHi = p / (2 * std::sqrt(1 + r.H / kReachFactor));
       hLo = 1 / c;
       hHi = c;
       break;

@@ -77,7 +77,8 @@ MfbPartSearchResult SearchMfbPartSets(const MfbPartSearchRequest& request,
 //     below 1;
 //   InvalidSeries, InvalidRange, RangeBeyondParts: as for SearchPartSets;
 //   OutOfReach: no capacitor pair meets the low-pass margin, or fo, Q or H lies beyond what the
-//     ranges give by more than kReachFactor.
+//     ranges give by more than kReachFactor (the high-pass's Q beyond what the ranges give with
+//     an H within that factor of the target's).
 std::optional<PartSearchProblem> CheckMfbPartSearchRequest(const MfbPartSearchRequest& request);
 
 // The message of a problem of this search, as the user sees it.
