@@ -24,11 +24,14 @@
 //     1/Q = g·(x + k/x). The Q band with the H band gives at most two bands of x (the roots of
 //     two quadratics), hence bands of R2 = x·√(R2R3); each R2 gives R3 from the product and
 //     from x; each (R2, R3) gives H from 1/Q (k = x·(1/Q)/g − x²) and from the H band, and so R1.
-//   High-pass (y = √(R1/R2)): H = C1/C3 picks C1 for each C3; R1·R2 = 1/(ω²C2C3) and
-//     1/Q = y·(C1 + C2 + C3)/√(C2C3) give a band of y, hence R1 = y·√(R1R2), then R2.
-//   Band-pass (Rp = R1 ∥ R2, z = √(Rp/R3)): R3·Rp = 1/(ω²C1C2) and 1/Q = z·(C1 + C2)/√(C1C2)
-//     give a band of z, hence R3 = √(R3Rp)/z and then Rp; H = R3·C1/(R1·(C1 + C2)) gives R1
-//     (above Rp), and 1/R2 = 1/Rp − 1/R1 gives R2.
+//   High-pass (y = √(R1/R2)): H = C1/C3 picks C1 for each C3; 1/Q = y·(C1 + C2 + C3)/√(C2C3)
+//     with y within the resistors' reach leaves at most two bands of C2; then R1·R2 =
+//     1/(ω²C2C3) and the band of y that 1/Q gives fix R1 = y·√(R1R2), then R2.
+//   Band-pass (Rp = R1 ∥ R2, z = √(Rp/R3)): 1/Q = z·(C1 + C2)/√(C1C2) with z within reach
+//     leaves at most two bands of C2 for each C1, and Rp/R1 = z²·H·(C1 + C2)/C1, which lies
+//     between rMin/(rMin + rMax) and rMax/(rMin + rMax), drops more pairs. Then R3·Rp =
+//     1/(ω²C1C2) and the band of z give R3 = √(R3Rp)/z and then Rp; H = R3·C1/(R1·(C1 + C2))
+//     and 1/R1 = 1/Rp − 1/R2 with R2 within its range give R1, and 1/R2 = 1/Rp − 1/R1 gives R2.
 //
 // Every band is widened a little (relatively, and by an absolute slack where a difference is
 // taken), far beyond the rounding of the analysis and of the band's own arithmetic, so that the
@@ -38,8 +41,10 @@
 //
 // T starts as a starting threshold; once N sets are in hand it is the error of the N-th best, and
 // it tightens as better sets turn up, so that only sets that can beat the N-th are looked at. A
-// pass that finds fewer than N sets is run again with a starting threshold 16 times larger, up to
-// an infinite one that lets every set through.
+// pass that finds fewer than N sets is run again with a larger starting threshold (twice as large
+// below 0.5, where the bands are still narrow; 16 times beyond), up to an infinite one that lets
+// every set through. The result is the best N under a total order, whatever the order of the
+// visits: the same for every run.
 
 namespace {
 
