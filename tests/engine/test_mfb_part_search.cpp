@@ -325,6 +325,22 @@ TEST(MfbPartSearch, RefusesRequestsItCannotSearch) {
          r.Q = 100;
        },
        PartSearchProblem::OutOfReach},
+      // With C1 = H·C3 the high-pass's Q is at most √(R2/R1)/(2√(1 + H)): 2.98 here for an H
+      // within 10 % of 2.
+      {"high-pass Q beyond what its H leaves",
+       [](MfbPartSearchRequest& r) {
+         r.Response = kHp;
+         r.Q = 5;
+         r.H = 2;
+       },
+       PartSearchProblem::OutOfReach},
+      {"high-pass Q within what its H leaves",
+       [](MfbPartSearchRequest& r) {
+         r.Response = kHp;
+         r.Q = 3;
+         r.H = 2;
+       },
+       std::nullopt},
       {"band-pass Q far above",
        [](MfbPartSearchRequest& r) {
          r.Response = kBp;
