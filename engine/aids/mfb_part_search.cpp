@@ -22,7 +22,8 @@
 //
 //   Low-pass (x = √(R2/R3), g = √(C1/C2), k = 1 + H = 1 + R2/R1): R2·R3 = 1/(ω²C1C2) and
 //     1/Q = g·(x + k/x). The Q band with the H band gives at most two bands of x (the roots of
-//     two quadratics), hence bands of R2 = x·√(R2R3); each R2 gives R3 from the product and
+//     two quadratics), hence bands of R2 = x·√(R2R3), cut to the H band times the resistors'
+//     range (R2 = H·R1); each R2 gives R3 from the product and
 //     from x; each (R2, R3) gives H from 1/Q (k = x·(1/Q)/g − x²) and from the H band, and so R1.
 //   High-pass (y = √(R1/R2)): H = C1/C3 picks C1 for each C3; 1/Q = y·(C1 + C2 + C3)/√(C2C3)
 //     with y within the resistors' reach leaves at most two bands of C2; then R1·R2 =
@@ -238,11 +239,19 @@ class Search {
         later.push_back({floor, a, b, c});
       }
     };
+    // The low-pass's R2 = H·R1 lies within the H band times the resistors' range, and so does
+    // the reach of R2·R3.
+    double productMin = productMin_;
+    double productMax = productMax_;
+    if (r_.Response == MfbResponse::LowPass) {
+      productMin = Narrowed(std::max(rMin_, hLo_ * rMin_) * rMin_);
+      productMax = Widened(std::min(rMax_, hHi_ * rMax_) * rMax_);
+    }
     for (std::size_t i = 0; i < capacitors_.size(); ++i) {
       const double ci = capacitors_[i];
       // The capacitors whose product with this one some resistors can bring into the fo band.
-      const auto [first, last] = capacitorIndex_.Within(Narrowed(pLo_ / (ci * productMax_)),
-                                                        Widened(pHi_ / (ci * productMin_)));
+      const auto [first, last] = capacitorIndex_.Within(Narrowed(pLo_ / (ci * productMax)),
+                                                        Widened(pHi_ / (ci * productMin)));
       if (r_.Response == MfbResponse::HighPass) {
         // i is C3; C1 follows from H = C1/C3, j is C2.
         const auto [c1First, c1Last] =
@@ -375,9 +384,12 @@ class Search {
     const double productHi = pHi_ / cc;
     const double rootLo = std::sqrt(productLo);
     const double rootHi = std::sqrt(productHi);
+    // R2 = H·R1 within the H band times the resistors' range.
+    const double r2Lo = hLo_ * rMin_;
+    const double r2Hi = hHi_ * rMax_;
     Bands r2s;
     for (std::size_t i = 0; i < xs.count; ++i) {
-      r2s.Add(xs.items[i].lo * rootLo, xs.items[i].hi * rootHi);
+      r2s.Add(std::max(xs.items[i].lo * rootLo, r2Lo), std::min(xs.items[i].hi * rootHi, r2Hi));
     }
     const PlaceRanges r2Places = ResistorPlaces(r2s);
     for (std::size_t i = 0; i < r2Places.count; ++i) {
