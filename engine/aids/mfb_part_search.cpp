@@ -23,8 +23,8 @@
 //   Low-pass (x = √(R2/R3), g = √(C1/C2), k = 1 + H = 1 + R2/R1): R2·R3 = 1/(ω²C1C2) and
 //     1/Q = g·(x + k/x). The Q band with the H band gives at most two bands of x (the roots of
 //     two quadratics), hence bands of R2 = x·√(R2R3), cut to the H band times the resistors'
-//     range (R2 = H·R1); each R2 gives R3 from the product and
-//     from x; each (R2, R3) gives H from 1/Q (k = x·(1/Q)/g − x²) and from the H band, and so R1.
+//     range (R2 = H·R1); each R2 gives R3 from the product and from x; each (R2, R3) gives H
+//     from 1/Q (k = x·(1/Q)/g − x²) and from the H band, and so R1.
 //   High-pass (y = √(R1/R2)): H = C1/C3 picks C1 for each C3; 1/Q = y·(C1 + C2 + C3)/√(C2C3)
 //     with y within the resistors' reach leaves at most two bands of C2; then R1·R2 =
 //     1/(ω²C2C3) and the band of y that 1/Q gives fix R1 = y·√(R1R2), then R2.
