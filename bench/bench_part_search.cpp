@@ -1,12 +1,13 @@
 // The search for the best E-series part set: the full search over the default ranges (resistors
 // one decade either side of 10 k, capacitors 1 pF to 10 uF) for E96 and E192 resistors with E24
-// capacitors, in each form.
+// capacitors, in each form; the same for the multiple-feedback stage's responses.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
+#include "engine/aids/mfb_part_search.h"
 #include "engine/aids/part_search.h"
 
 namespace {
@@ -78,5 +79,37 @@ void BM_PartSearchEveryPart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PartSearchEveryPart)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The multiple-feedback stage's search over the default ranges, E96 resistors with E24
+// capacitors, for each response.
+struct MfbSearchBench {
+  const char* name;
+  MfbResponse response;
+  double fo, q, h;
+};
+
+constexpr MfbSearchBench kMfbSearches[] = {
+    {"lpf", MfbResponse::LowPass, 1e3, 0.7071, 1},
+    {"hpf", MfbResponse::HighPass, 1e3, 0.7071, 1},
+    {"bpf_q5", MfbResponse::BandPass, 1e3, 5, 2},
+};
+
+void BM_MfbPartSearch(benchmark::State& state) {
+  const MfbSearchBench& s = kMfbSearches[state.range(0)];
+  MfbPartSearchRequest r;
+  r.Response = s.response;
+  r.Fo = s.fo;
+  r.Q = s.q;
+  r.H = s.h;
+  r.ESeriesR = 96;
+  r.ESeriesC = 24;
+  state.SetLabel(std::string(s.name) + " E96 x E24");
+  for (auto _ : state) {
+    const MfbPartSearchResult result = SearchMfbPartSets(r);
+    benchmark::DoNotOptimize(result.Sets.data());
+    if (result.Sets.size() != 10) state.SkipWithError("fewer than ten sets");
+  }
+}
+BENCHMARK(BM_MfbPartSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,7 +19,10 @@
 // - search results come in rank order, each with the error RatePartSet gives it;
 // - a multiple-feedback stage (its parts, a design target, an op-amp) has valid figures that are
 //   positive numbers, a valid design whose parts are positive numbers and whose result is the
-//   analysis of those parts, and transfer coefficients that are all numbers.
+//   analysis of those parts, and transfer coefficients that are all numbers;
+// - its part search over small ranges (a decade or two of E3 or E6 values) gives sets in rank
+//   order, each with the error RateMfbPartSet gives it, its parts within the ranges and, for the
+//   low-pass, its capacitors keeping the margin.
 
 #include <cmath>
 #include <cstddef>
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/aids/mfb_part_search.h"
 #include "engine/aids/needed_gbw.h"
 #include "engine/aids/part_search.h"
 #include "engine/aids/sensitivity.h"
@@ -212,6 +216,58 @@ struct MfbVerdicts {
 
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
+bool Inside(double x, double lo, double hi) { return x >= lo && x <= hi; }
+
+// The multiple-feedback part search for a drawn target over small ranges.
+void CheckMfbSearch(MfbResponse response, const TransferParameters& target, FuzzBytes& in) {
+  MfbPartSearchRequest r;
+  r.Response = response;
+  r.Fo = target.Fo;
+  r.Q = target.Q;
+  r.H = target.H;
+  r.ESeriesR = in.Byte() % 2 == 0 ? 3 : 6;
+  r.ESeriesC = in.Byte() % 2 == 0 ? 3 : 6;
+  r.ReferenceZ = in.Value(1e4, 3);
+  const std::uint8_t ranges = in.Byte();
+  if (ranges & 1) {
+    r.RMin = in.Value(1e3, 3);
+    r.RMax = r.RMin * in.Near(10, 1);
+  }
+  if (ranges & 2) {
+    r.CMin = in.Value(1e-9, 3);
+    r.CMax = r.CMin * in.Near(10, 1);
+  } else {
+    r.CMin = 1e-9;
+    r.CMax = 100e-9;
+  }
+  r.Top = 1 + in.Byte() % 4;
+  const MfbPartSearchResult result = SearchMfbPartSets(r);
+  if (result.Problem) return;
+  const double rMin = std::isnan(r.RMin) ? r.ReferenceZ / 10 : r.RMin;
+  const double rMax = std::isnan(r.RMax) ? r.ReferenceZ * 10 : r.RMax;
+  for (std::size_t i = 0; i < result.Sets.size(); ++i) {
+    const MfbPartSet& set = result.Sets[i];
+    if (i > 0) {
+      Check(MfbRanksBefore(result.Sets[i - 1], set), "MFB search results out of rank order");
+    }
+    const MfbPartSet rated = RateMfbPartSet(r, set.Parts);
+    Check(SameDouble(rated.Error, set.Error) && SameDouble(rated.ErrorSum, set.ErrorSum),
+          "an MFB set's error differs from RateMfbPartSet's");
+    const MfbParts& p = set.Parts;
+    const bool highPass = response == MfbResponse::HighPass;
+    for (const double x : {p.R1, p.R2, highPass ? p.R1 : p.R3}) {
+      Check(Inside(x, rMin * (1 - 1e-9), rMax * (1 + 1e-9)), "an MFB resistor outside its range");
+    }
+    for (const double x : {p.C1, p.C2, highPass ? p.C3 : p.C1}) {
+      Check(Inside(x, r.CMin * (1 - 1e-9), r.CMax * (1 + 1e-9)),
+            "an MFB capacitor outside its range");
+    }
+    if (response == MfbResponse::LowPass) {
+      Check(p.C2 / p.C1 >= 4 * r.Q * r.Q * (1 + r.H), "an MFB low-pass set without its margin");
+    }
+  }
+}
+
 // The multiple-feedback stage: analysis, transfer and design of drawn parts and targets.
 void CheckMfb(FuzzBytes& in, const OpAmpModel& opAmp) {
   const MfbResponse response = static_cast<MfbResponse>(in.Byte() % 3);
@@ -263,6 +319,7 @@ void CheckMfb(FuzzBytes& in, const OpAmpModel& opAmp) {
     Check(std::isnan(d.Result.Fo) && std::isnan(d.Result.Q) && std::isnan(d.Result.H),
           "a refused MFB design has a result");
   }
+  CheckMfbSearch(response, target, in);
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
