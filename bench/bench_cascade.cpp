@@ -28,6 +28,14 @@ void BM_CascadeDesignRounded(benchmark::State& state) {
 }
 BENCHMARK(BM_CascadeDesignRounded)->Unit(benchmark::kMicrosecond);
 
+// The same filter with multiple-feedback stages.
+void BM_MfbCascadeDesignRounded(benchmark::State& state) {
+  CascadeRequest r = EighthOrder();
+  r.Topology = "mfb";
+  for (auto _ : state) benchmark::DoNotOptimize(DesignCascade(r));
+}
+BENCHMARK(BM_MfbCascadeDesignRounded)->Unit(benchmark::kMicrosecond);
+
 void BM_CascadeDesignBestSet(benchmark::State& state) {
   CascadeRequest r = EighthOrder();
   r.BestPartSet = true;

@@ -12,6 +12,7 @@
 #include "engine/aids/part_search.h"
 #include "engine/aids/sensitivity.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/stage_circuit.h"
 #include "engine/tolerance/spread_inputs.h"
 #include "engine/tolerance/tolerance_spread.h"
 #include "engine/tolerance/tolerance_text.h"
@@ -35,6 +36,105 @@ Json RangeJson(const ValueRange& r) {
 
 Json PartValuesJson(const PartSensitivities& s) {
   return PartsJson({s.R1, s.R2, s.R3, s.R4, s.C1, s.C2});
+}
+
+// The search of a stage of a topology other than the main window's Sallen-Key, through its
+// circuit: the same options, answers and refusals, with the circuit's parts.
+int RunCircuitSearch(const SearchOptions& o, std::int32_t seriesR, std::int32_t seriesC,
+                     const CommandStreams& io) {
+  const DesignOptions& d = o.Design;
+  const StageResponse response = ResponseFromName(d.Type);
+  const StageCircuit* circuit = ChooseStageCircuit(d.Topology, response, true, d.Equal, io);
+  if (circuit == nullptr) return kExitUsage;
+  const auto h = ReadGainOption(d.H, io);
+  if (!h) return kExitUsage;
+  CircuitSearchRequest request;
+  request.Target = {ReadEngValue(d.Fo), ReadEngValue(d.Q), std::isnan(*h) ? 1.0 : *h};
+  request.ReferenceZ = ReadEngValue(d.Z);
+  if (const auto problem =
+          CheckDesignRequest(request.Target.Fo, request.Target.Q, request.ReferenceZ)) {
+    return ReportProblem(io, *problem);
+  }
+  if (!(request.Target.H > 0)) return ReportProblem(io, ProblemId::NonPositiveParameter);
+  request.ESeriesR = seriesR;
+  request.ESeriesC = seriesC;
+  request.Top = o.Top;
+  const auto rMin = ReadBound(o.RMin, request.ReferenceZ / 10, "--rmin", io);
+  const auto rMax = ReadBound(o.RMax, request.ReferenceZ * 10, "--rmax", io);
+  const auto cMin = ReadBound(o.CMin, request.CMin, "--cmin", io);
+  const auto cMax = ReadBound(o.CMax, request.CMax, "--cmax", io);
+  if (!rMin || !rMax || !cMin || !cMax) return kExitUsage;
+  request.RMin = *rMin;
+  request.RMax = *rMax;
+  request.CMin = *cMin;
+  request.CMax = *cMax;
+
+  const CircuitSearch result = circuit->SearchParts(response, request, nullptr);
+  if (result.Problem) {
+    // A target out of bounds is the request's fault, the rest the ranges'.
+    const bool ranges = *result.Problem != PartSearchProblem::InvalidTarget;
+    return InputError(
+        io, Utf16ToUtf8(result.Message) + (ranges ? " (--rmin/--rmax/--cmin/--cmax)" : ""));
+  }
+  if (result.Sets.empty()) return ReportProblem(io, ProblemId::NotRealisable);
+  if (d.Json) {
+    Json json = Json::object();
+    json["type"] = ResponseName(response);
+    json["topology"] = circuit->Topology();
+    Json r = Json::object();
+    r["fo"] = JsonNumber(request.Target.Fo);
+    r["q"] = JsonNumber(request.Target.Q);
+    r["h"] = JsonNumber(request.Target.H);
+    r["z"] = JsonNumber(request.ReferenceZ);
+    r["eseries_r"] = request.ESeriesR;
+    r["eseries_c"] = request.ESeriesC;
+    r["rmin"] = JsonNumber(request.RMin);
+    r["rmax"] = JsonNumber(request.RMax);
+    r["cmin"] = JsonNumber(request.CMin);
+    r["cmax"] = JsonNumber(request.CMax);
+    r["top"] = request.Top;
+    json["request"] = r;
+    Json sets = Json::array();
+    for (const CircuitPartSet& set : result.Sets) {
+      Json item = Json::object();
+      item["parts"] = CircuitPartsJson(*circuit, response, set.Parts);
+      item["result"] = TransferJson(set.Result);
+      Json errors = Json::object();
+      errors["fo"] = JsonNumber(set.FoError);
+      errors["q"] = JsonNumber(set.QError);
+      errors["h"] = JsonNumber(set.HError);
+      errors["max"] = JsonNumber(set.Error);
+      errors["sum"] = JsonNumber(set.ErrorSum);
+      item["errors"] = errors;
+      sets.push_back(item);
+    }
+    json["sets"] = sets;
+    json["warnings"] = Json::array();
+    io.Out << JsonLine(json);
+    return kExitResult;
+  }
+  io.Out << circuit->Title(response) << "  fo " << ValueText(request.Target.Fo, "Hz") << "  Q "
+         << PlainText(request.Target.Q, "") << "  H " << PlainText(request.Target.H, "") << "  E"
+         << request.ESeriesR << "/E" << request.ESeriesC << "\n\n";
+  std::string header = PadRight("#", 4);
+  for (const CircuitPart& part : circuit->Parts(response)) {
+    header += PadRight(std::string(part.Name), 12);
+  }
+  header += PadRight("結果 fo", 13) + PadRight("結果 Q", 10) + PadRight("結果 H", 10) +
+            PadRight("最大の誤差", 10);
+  io.Out << TrimmedLine(header);
+  int rank = 1;
+  for (const CircuitPartSet& set : result.Sets) {
+    std::string line = PadRight(std::to_string(rank++), 4);
+    for (const CircuitPart& part : circuit->Parts(response)) {
+      line += PadRight(ValueText(set.Parts.*part.Value, part.Capacitor ? "F" : "\u03A9"), 12);
+    }
+    line += PadRight(ValueText(set.Result.Fo, "Hz"), 13) +
+            PadRight(PlainText(set.Result.Q, ""), 10) + PadRight(PlainText(set.Result.H, ""), 10) +
+            FixedText(set.Error * 100, "%.4f %%");
+    io.Out << TrimmedLine(line);
+  }
+  return kExitResult;
 }
 
 }  // namespace
@@ -79,6 +179,9 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
   if (!seriesR) return kExitUsage;
   const auto seriesC = ReadSeriesOption(d.ESeriesC, "--ec", SeriesChoice::RoundedOnly, io);
   if (!seriesC) return kExitUsage;
+  if (d.Topology != "sk" || ResponseFromName(d.Type) == StageResponse::BandPass) {
+    return RunCircuitSearch(o, *seriesR, *seriesC, io);
+  }
   PartSearchRequest request;
   request.Kind = KindFromName(d.Type);
   request.Fo = ReadEngValue(d.Fo);

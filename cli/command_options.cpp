@@ -107,13 +107,8 @@ void AddCascadeDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
 
 }  // namespace
 
-void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series,
-                       bool withTopology) {
-  if (withTopology) {
-    AddStageTypeOptions(command, o.Type, o.Topology);
-  } else {
-    AddTypeOption(command, o.Type);
-  }
+void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series) {
+  AddStageTypeOptions(command, o.Type, o.Topology);
   command.add_option("--fo", o.Fo, "fo [Hz] (既定 1k)");
   command.add_option("--q", o.Q, "Q (既定 1.0)");
   command.add_option("--h", o.H, "通過域の利得 H (既定 1.0、1 未満は 1)");
@@ -126,7 +121,7 @@ void AddRequestOptions(CLI::App& command, DesignOptions& o, SeriesChoice series,
 }
 
 void AddDesignOptions(CLI::App& command, DesignOptions& o) {
-  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone, true);
+  AddRequestOptions(command, o, SeriesChoice::RoundedOrNone);
 }
 
 void AddAnalyseOptions(CLI::App& command, AnalyseOptions& o) {
@@ -155,7 +150,7 @@ void AddStepOptions(CLI::App& command, CurveOptions& o) {
 void AddNetlistOptions(CLI::App& command, CurveOptions& o) { AddStageOptions(command, o); }
 
 void AddSearchOptions(CLI::App& command, SearchOptions& o) {
-  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly, false);
+  AddRequestOptions(command, o.Design, SeriesChoice::RoundedOnly);
   command.add_option("--top", o.Top, "出力する組の数 (既定 10)")
       ->check(WholeNumberBetween(1, 1000));
   command.add_option("--rmin", o.RMin, "抵抗の下限 [Ω] (既定 参照Z/10)");

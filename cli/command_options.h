@@ -25,10 +25,9 @@ void AddStageTypeOptions(CLI::App& command, std::string& type, std::string& topo
 // --r1 … --c2, --r3, --r4, and --c3 for the commands that take a multiple-feedback stage.
 void AddPartOptions(CLI::App& command, PartTexts& texts, bool withC3);
 
-// The request's options (--type --fo --q --h --z --er --ec --equal), worded alike in design and
-// search; with the topology, --type takes bpf and --topology is added.
-void AddRequestOptions(CLI::App& command, DesignOptions& options, SeriesChoice series,
-                       bool withTopology);
+// The request's options (--type --topology --fo --q --h --z --er --ec --equal), worded alike in
+// design and search.
+void AddRequestOptions(CLI::App& command, DesignOptions& options, SeriesChoice series);
 
 void AddDesignOptions(CLI::App& command, DesignOptions& options);
 void AddAnalyseOptions(CLI::App& command, AnalyseOptions& options);

@@ -83,6 +83,8 @@ CascadeSettings RequestFrom(FuzzBytes& in) {
   r.ReferenceZ = in.Value(1e4, 2);
   r.ESeriesR = Series(in, r.BestPartSet);
   r.ESeriesC = Series(in, r.BestPartSet);
+  // A multiple-feedback filter one time in four (and its refusal with the equal form).
+  r.Topology = in.Byte() % 4 == 1 ? "mfb" : "sk";
   if (gbw) s.GbwHz = in.Value(1e6, 3);
   if (stopBand) {
     const std::uint8_t how = in.Byte();

@@ -140,3 +140,20 @@ std::optional<std::string> FirstOrderCircuit::SpiceDeck(StageResponse response,
   return ::SpiceDeck(comments, SpiceLines(response, parts, opAmp, "", "in", "out"), opAmp,
                      SizeSpiceAnalyses(factors.front()), parts.C1);
 }
+
+CircuitSearch FirstOrderCircuit::SearchParts(StageResponse, const CircuitSearchRequest&,
+                                             const std::atomic<bool>*) const {
+  CircuitSearch out;
+  out.Problem = PartSearchProblem::InvalidTarget;
+  out.Message = u"1次の段には部品探索がありません";
+  return out;
+}
+
+CircuitPartSet FirstOrderCircuit::RateParts(StageResponse response, const CircuitSearchRequest&,
+                                            const StageParts& parts) const {
+  CircuitPartSet set;
+  set.Parts = parts;
+  const CircuitAnalysis analysis = Analyse(response, parts);
+  if (!analysis.Problem) set.Result = analysis.Result;
+  return set;
+}

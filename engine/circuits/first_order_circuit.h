@@ -29,6 +29,10 @@ class FirstOrderCircuit final : public StageCircuit {
                          const std::string& out) const override;
   std::optional<std::string> SpiceDeck(StageResponse response, const StageParts& parts,
                                        const OpAmpModel& opAmp) const override;
+  CircuitSearch SearchParts(StageResponse response, const CircuitSearchRequest& request,
+                            const std::atomic<bool>* stop) const override;
+  CircuitPartSet RateParts(StageResponse response, const CircuitSearchRequest& request,
+                           const StageParts& parts) const override;
 
  private:
   StageForm form_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/aids/mfb_part_search.h"
 #include "engine/response/mfb_netlist.h"
 
 namespace {
@@ -155,4 +156,45 @@ std::string MfbCircuit::SpiceLines(StageResponse, const StageParts& parts, const
 std::optional<std::string> MfbCircuit::SpiceDeck(StageResponse, const StageParts& parts,
                                                  const OpAmpModel& opAmp) const {
   return MfbSpiceNetlist(response_, ToMfbParts(parts), opAmp);
+}
+
+namespace {
+
+MfbPartSearchRequest SearchRequest(MfbResponse response, const CircuitSearchRequest& r) {
+  MfbPartSearchRequest s =
+      MfbPartSearchFor(response, r.Target, r.ESeriesR, r.ESeriesC, r.ReferenceZ);
+  s.RMin = r.RMin;
+  s.RMax = r.RMax;
+  s.CMin = r.CMin;
+  s.CMax = r.CMax;
+  s.Top = r.Top;
+  return s;
+}
+
+CircuitPartSet FromPartSet(const MfbPartSet& set) {
+  return {FromMfbParts(set.Parts),
+          set.Result,
+          set.FoError,
+          set.QError,
+          set.HError,
+          set.Error,
+          set.ErrorSum};
+}
+
+}  // namespace
+
+CircuitSearch MfbCircuit::SearchParts(StageResponse, const CircuitSearchRequest& request,
+                                      const std::atomic<bool>* stop) const {
+  const MfbPartSearchResult found = SearchMfbPartSets(SearchRequest(response_, request), stop);
+  CircuitSearch out;
+  out.Problem = found.Problem;
+  if (found.Problem) out.Message = MfbPartSearchProblemMessage(*found.Problem);
+  out.Stopped = found.Stopped;
+  for (const MfbPartSet& set : found.Sets) out.Sets.push_back(FromPartSet(set));
+  return out;
+}
+
+CircuitPartSet MfbCircuit::RateParts(StageResponse, const CircuitSearchRequest& request,
+                                     const StageParts& parts) const {
+  return FromPartSet(RateMfbPartSet(SearchRequest(response_, request), ToMfbParts(parts)));
 }

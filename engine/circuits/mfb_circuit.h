@@ -28,6 +28,10 @@ class MfbCircuit final : public StageCircuit {
                          const std::string& out) const override;
   std::optional<std::string> SpiceDeck(StageResponse response, const StageParts& parts,
                                        const OpAmpModel& opAmp) const override;
+  CircuitSearch SearchParts(StageResponse response, const CircuitSearchRequest& request,
+                            const std::atomic<bool>* stop) const override;
+  CircuitPartSet RateParts(StageResponse response, const CircuitSearchRequest& request,
+                           const StageParts& parts) const override;
 
   MfbResponse Response() const { return response_; }
 

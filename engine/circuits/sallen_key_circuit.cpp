@@ -128,3 +128,40 @@ std::optional<std::string> SallenKeyCircuit::SpiceDeck(StageResponse response,
                                                        const OpAmpModel& opAmp) const {
   return SpiceNetlist(KindOf(response), form_, parts, opAmp);
 }
+
+namespace {
+
+PartSearchRequest SearchRequest(FilterKind kind, StageForm form, const CircuitSearchRequest& r) {
+  PartSearchRequest s = PartSearchFor(kind, form, r.Target, r.ESeriesR, r.ESeriesC, r.ReferenceZ);
+  s.RMin = r.RMin;
+  s.RMax = r.RMax;
+  s.CMin = r.CMin;
+  s.CMax = r.CMax;
+  s.Top = r.Top;
+  return s;
+}
+
+CircuitPartSet FromPartSet(const PartSet& set) {
+  return {set.Parts, set.Result, set.FoError, set.QError, set.HError, set.Error, set.ErrorSum};
+}
+
+}  // namespace
+
+CircuitSearch SallenKeyCircuit::SearchParts(StageResponse response,
+                                            const CircuitSearchRequest& request,
+                                            const std::atomic<bool>* stop) const {
+  const PartSearchResult found =
+      SearchPartSets(SearchRequest(KindOf(response), form_, request), stop);
+  CircuitSearch out;
+  out.Problem = found.Problem;
+  if (found.Problem) out.Message = PartSearchProblemMessage(*found.Problem);
+  out.Stopped = found.Stopped;
+  for (const PartSet& set : found.Sets) out.Sets.push_back(FromPartSet(set));
+  return out;
+}
+
+CircuitPartSet SallenKeyCircuit::RateParts(StageResponse response,
+                                           const CircuitSearchRequest& request,
+                                           const StageParts& parts) const {
+  return FromPartSet(RatePartSet(SearchRequest(KindOf(response), form_, request), parts));
+}

@@ -30,6 +30,10 @@ class SallenKeyCircuit final : public StageCircuit {
                          const std::string& out) const override;
   std::optional<std::string> SpiceDeck(StageResponse response, const StageParts& parts,
                                        const OpAmpModel& opAmp) const override;
+  CircuitSearch SearchParts(StageResponse response, const CircuitSearchRequest& request,
+                            const std::atomic<bool>* stop) const override;
+  CircuitPartSet RateParts(StageResponse response, const CircuitSearchRequest& request,
+                           const StageParts& parts) const override;
 
   StageForm FormOfStage() const { return form_; }
 

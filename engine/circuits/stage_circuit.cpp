@@ -8,6 +8,23 @@ StageProblem StageProblemOf(ProblemId id) {
   return {ProblemMessage(id), noResult};
 }
 
+bool StageCircuit::RanksBefore(const CircuitPartSet& a, const CircuitPartSet& b) {
+  // A set without a valid stage ranks last.
+  if (std::isnan(a.Error) || std::isnan(b.Error))
+    return !std::isnan(a.Error) && std::isnan(b.Error);
+  if (a.Error != b.Error) return a.Error < b.Error;
+  if (a.ErrorSum != b.ErrorSum) return a.ErrorSum < b.ErrorSum;
+  // Then the parts, smaller first; a part neither set has compares equal.
+  for (double StageParts::*part :
+       {&StageParts::R1, &StageParts::R2, &StageParts::R3, &StageParts::R4, &StageParts::C1,
+        &StageParts::C2, &StageParts::C3}) {
+    const double x = a.Parts.*part;
+    const double y = b.Parts.*part;
+    if (x != y && !(std::isnan(x) && std::isnan(y))) return x < y || std::isnan(y);
+  }
+  return false;
+}
+
 bool UsableFactor(const StageTransfer& t) {
   // Only an op-amp pole of a GBW far below any real one comes near the slowest.
   constexpr double kSlowestFactorRadPerS = 1e-300;

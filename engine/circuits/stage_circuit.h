@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/aids/needed_gbw.h"
+#include "engine/aids/part_search.h"
 #include "engine/calculator/command_rules.h"
 #include "engine/stage/filter_types.h"
 #include "engine/stage/stage_transfer.h"
@@ -66,6 +68,40 @@ struct CircuitDesign {
   bool Inverting = false;
 };
 
+// A search for the sets of series values that come closest to a target (engine/aids): the
+// target, the series, the reference impedance and the ranges (NaN resistor bounds: a decade
+// either side of the reference impedance).
+struct CircuitSearchRequest {
+  TransferParameters Target;
+  std::int32_t ESeriesR = 24;
+  std::int32_t ESeriesC = 12;
+  double ReferenceZ = 10e3;
+  double RMin = kNoValue;
+  double RMax = kNoValue;
+  double CMin = 1e-12;
+  double CMax = 10e-6;
+  std::int32_t Top = 10;
+};
+
+// One set and how it meets the target: signed relative errors, the largest that counts and
+// their sum (a circuit whose gain follows from its Q counts none for H).
+struct CircuitPartSet {
+  StageParts Parts;
+  TransferParameters Result;
+  double FoError = kNoValue;
+  double QError = kNoValue;
+  double HError = kNoValue;
+  double Error = kNoValue;
+  double ErrorSum = kNoValue;
+};
+
+struct CircuitSearch {
+  std::optional<PartSearchProblem> Problem;
+  std::u16string_view Message;       // the problem's, as the user reads it
+  std::vector<CircuitPartSet> Sets;  // best first
+  bool Stopped = false;
+};
+
 class StageCircuit {
  public:
   virtual ~StageCircuit() = default;
@@ -100,6 +136,16 @@ class StageCircuit {
   virtual std::string SpiceLines(StageResponse response, const StageParts& parts,
                                  const OpAmpModel& opAmp, const std::string& suffix,
                                  const std::string& in, const std::string& out) const = 0;
+  // The exact search for the best sets (none for a circuit without one: InvalidTarget), and a
+  // set rated as the search rates it (Error NaN when the parts give no stage). A search asked to
+  // stop through `stop` ends with Stopped and no sets.
+  virtual CircuitSearch SearchParts(StageResponse response, const CircuitSearchRequest& request,
+                                    const std::atomic<bool>* stop) const = 0;
+  virtual CircuitPartSet RateParts(StageResponse response, const CircuitSearchRequest& request,
+                                   const StageParts& parts) const = 0;
+  // The search's order: whether a ranks before b.
+  static bool RanksBefore(const CircuitPartSet& a, const CircuitPartSet& b);
+
   // The whole deck of the stage alone, with analyses sized for it; nothing when the parts give
   // no stage.
   virtual std::optional<std::string> SpiceDeck(StageResponse response, const StageParts& parts,

@@ -96,6 +96,28 @@ bool DesignCircuitStage(const CascadeRequest& r, const StageCircuit& circuit, Ca
   return usable(stage.Result.Fo) && usable(stage.Result.Q) && usable(stage.Result.H);
 }
 
+// The same through the stage's circuit, for topologies other than Sallen-Key.
+bool TakeCircuitBestSet(const CascadeRequest& r, const StageCircuit& circuit, CascadeStage& stage,
+                        const std::atomic<bool>* stop) {
+  CircuitSearchRequest search;
+  search.Target = {stage.Target.Fo, stage.Target.Q, std::abs(stage.Target.H)};
+  search.ESeriesR = r.ESeriesR;
+  search.ESeriesC = r.ESeriesC;
+  search.ReferenceZ = r.ReferenceZ;
+  search.Top = 1;
+  const StageResponse response = ResponseOf(r.Kind);
+  const CircuitSearch found = circuit.SearchParts(response, search, stop);
+  if (found.Stopped) return false;
+  if (found.Problem || found.Sets.empty()) return true;
+  const CircuitPartSet rounded = circuit.RateParts(response, search, stage.Parts);
+  const CircuitPartSet& best = found.Sets.front();
+  if (!std::isnan(rounded.Error) && StageCircuit::RanksBefore(rounded, best)) return true;
+  stage.Parts = best.Parts;
+  stage.Result = best.Result;
+  stage.FromSearch = true;
+  return true;
+}
+
 }  // namespace
 
 const StageCircuit& CircuitOf(const CascadeStage& stage, FilterKind kind) {
@@ -154,6 +176,11 @@ CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* st
         return out;
       }
       if (stage.Inverting) stage.Target.H = -stage.Target.H;
+      if (r.BestPartSet && !TakeCircuitBestSet(r, *stage.Circuit, stage, stop)) {
+        out.Stopped = true;
+        out.Stages.clear();
+        return out;
+      }
     } else {
       const double h = r.EqualComponents ? 3 - 1 / t.Q : stageGain;
       stage.Target = {t.Fo, t.Q, h};

@@ -29,10 +29,10 @@
 //
 // Each Sallen-Key second-order stage is designed as DesignStage designs one stage (reference
 // impedance, E-series for R and C) and its result is AnalyseStage's. With BestPartSet each
-// second-order stage takes the first set of the part search (SearchPartSets, default ranges) for
-// its own fo, Q and H instead (Sallen-Key stages; other topologies keep their rounded sets), unless
-// that set rates worse by RatePartSet than the rounded one; a search that cannot run (no series to
-// search, series 0) leaves the rounded set.
+// second-order stage takes the first set of its circuit's part search (SearchPartSets for
+// Sallen-Key, SearchMfbPartSets for multiple feedback; default ranges) for its own fo, Q and |H|
+// instead, unless that set rates worse than the rounded one; a search that cannot run (no series
+// to search, series 0) leaves the rounded set.
 
 struct CascadeRequest {
   FilterKind Kind = FilterKind::LowPass;

@@ -331,6 +331,30 @@ OpAmpModel OpAmpOf(const nlohmann::json& json) {
 
 void ExpectEngineSearch(const nlohmann::json& json) {
   const nlohmann::json& r = json["request"];
+  if (json.contains("topology")) {
+    const StageCircuit& circuit = CircuitOfJson(json);
+    const StageResponse response = ResponseOfJson(json);
+    CircuitSearchRequest request;
+    request.Target = {r["fo"].get<double>(), r["q"].get<double>(), r["h"].get<double>()};
+    request.ReferenceZ = r["z"];
+    request.ESeriesR = r["eseries_r"];
+    request.ESeriesC = r["eseries_c"];
+    request.RMin = r["rmin"];
+    request.RMax = r["rmax"];
+    request.CMin = r["cmin"];
+    request.CMax = r["cmax"];
+    request.Top = r["top"];
+    const CircuitSearch engine = circuit.SearchParts(response, request, nullptr);
+    ASSERT_EQ(json["sets"].size(), engine.Sets.size());
+    for (std::size_t i = 0; i < engine.Sets.size(); ++i) {
+      SCOPED_TRACE(i);
+      const nlohmann::json& set = json["sets"][i];
+      ExpectCircuitParts(set["parts"], circuit, response, engine.Sets[i].Parts);
+      ExpectResult(set["result"], engine.Sets[i].Result);
+      ExpectNumber(set["errors"]["max"], engine.Sets[i].Error, "error");
+    }
+    return;
+  }
   PartSearchRequest request;
   request.Kind = Kind(json);
   request.Form = FormOf(json);
