@@ -13,6 +13,8 @@
 //   cascade_screenshot search FILE.png   the part search of its second stage
 //   cascade_screenshot closed FILE.png   opened again after closing during a design and a spread
 //   cascade_screenshot lr FILE.png       the entries of a 4th-order Linkwitz–Riley low-pass
+//   cascade_screenshot mfb FILE.png      a 5th-order Bessel high-pass of multiple-feedback stages
+//   cascade_screenshot mfblp FILE.png    a 4th-order Butterworth low-pass of them, gain 4
 //   cascade_screenshot busy FILE.png     a long design under way: the busy bar and 中止
 //   cascade_screenshot screen FILE.png   the whole screen with the main window and this one
 // Each prints where the window lies on its screen.
@@ -48,10 +50,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
-    std::fprintf(stderr,
-                 "usage: cascade_screenshot "
-                 "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed|lr|busy|screen "
-                 "FILE.png\n");
+    std::fprintf(
+        stderr,
+        "usage: cascade_screenshot "
+        "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed|lr|mfb|mfblp|busy|"
+        "screen "
+        "FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -71,6 +75,16 @@ int main(int argc, char* argv[]) {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(2);
     Find<QSpinBox>("SpinOrder")->setValue(10);
     Find<QLineEdit>("EditRipple")->setText(QStringLiteral("3"));
+  } else if (mode == QLatin1String("mfb")) {
+    Find<QRadioButton>("RadioHpf")->setChecked(true);
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(1);
+    Find<QSpinBox>("SpinOrder")->setValue(5);
+    Find<QComboBox>("ComboTopology")->setCurrentIndex(1);
+  } else if (mode == QLatin1String("mfblp")) {
+    Find<QComboBox>("ComboResponse")->setCurrentIndex(0);
+    Find<QSpinBox>("SpinOrder")->setValue(4);
+    Find<QLineEdit>("EditH")->setText(QStringLiteral("4"));
+    Find<QComboBox>("ComboTopology")->setCurrentIndex(1);
   } else if (mode == QLatin1String("lr")) {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(3);
     Find<QSpinBox>("SpinOrder")->setValue(4);

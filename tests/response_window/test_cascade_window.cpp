@@ -66,7 +66,8 @@ namespace {
 
 // Columns of the stage table and rows of the figures table.
 enum { ColumnStage, ColumnForm, ColumnTargetFo, ColumnTargetQ, ColumnTargetH, ColumnR1 };
-enum { ColumnResultFo = 11, ColumnFoError = 14, ColumnQError = 15 };
+enum { ColumnR3 = 7, ColumnR4 = 8, ColumnC3 = 11, ColumnResultFo = 12 };
+enum { ColumnFoError = 15, ColumnQError = 16 };
 enum { RowOrder, RowGain, RowCutoff, RowRipple, RowAttenuation };
 
 QWidget* Cascade() { return CascadeWindowWidget(); }
@@ -943,6 +944,83 @@ class TCascadeWindowTest : public TMainWindowTest {
     QVERIFY(Calculate());
     QVERIFY(!save->isEnabled());
     QVERIFY(Find<QPushButton>("ButtonOpenDesign")->isEnabled());
+  }
+
+  // 回路形式 多重帰還: the stages are the engine's multiple-feedback design, the table shows
+  // the parts they have (C3 of the high-pass, no R4), the diagram their circuit, and a saved
+  // design opens with its topology.
+  void multipleFeedbackStages() {
+    ShowCascadeWindow();
+    auto* topology = Find<QComboBox>("ComboTopology");
+    QVERIFY(topology != nullptr);
+    QCOMPARE(topology->count(), 2);
+    QCOMPARE(topology->itemText(0), QStringLiteral("サレン・キー"));
+    QCOMPARE(topology->itemText(1), QStringLiteral("多重帰還"));
+    const auto* diagram = Find<QWidget>("StageDiagram");
+    QVERIFY(diagram != nullptr);
+    const auto drawing = [diagram] { return diagram->property("drawing").toString(); };
+    QVERIFY(Calculate());
+    QCOMPARE(drawing(), QStringLiteral("sk-lpf"));
+    QVERIFY(Find<QTableWidget>("TableStages")->isColumnHidden(ColumnC3));
+    QVERIFY(Find<QCheckBox>("CheckEqual")->isEnabled());
+
+    const TDesignCase c{"bessel 5 hpf",
+                        FilterKind::HighPass,
+                        CascadeResponse::Bessel,
+                        5,
+                        0,
+                        ChebyshevCutoff::RippleEdge,
+                        "2.2k",
+                        2.2e3};
+    Enter(c);
+    topology->setCurrentIndex(1);
+    QVERIFY(!Find<QCheckBox>("CheckEqual")->isEnabled());
+    QVERIFY(Calculate());
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join('\n')));
+    QCOMPARE(drawing(), QStringLiteral("mfb-hpf"));
+
+    CascadeRequest request = EngineRequest(c);
+    request.Topology = "mfb";
+    const CascadeDesign design = DesignCascade(request);
+    QVERIFY(!design.Problem);
+    auto* table = Find<QTableWidget>("TableStages");
+    QVERIFY(!table->isColumnHidden(ColumnC3));
+    QCOMPARE(table->rowCount(), static_cast<int>(design.Stages.size()));
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const CascadeStage& stage = design.Stages[static_cast<std::size_t>(row)];
+      const bool pair = stage.Order == 2;
+      QCOMPARE(StageCell(row, ColumnForm).contains(QStringLiteral("多重帰還")), pair);
+      QCOMPARE(StageCell(row, ColumnTargetH), pair ? QStringLiteral("-1") : QStringLiteral("1"));
+      QCOMPARE(StageCell(row, ColumnR1), Eng(stage.Parts.R1, "Ω"));
+      QCOMPARE(StageCell(row, ColumnR3), QStringLiteral("—"));
+      QCOMPARE(StageCell(row, ColumnR4), QStringLiteral("—"));
+      QCOMPARE(StageCell(row, ColumnC3), pair ? Eng(stage.Parts.C3, "F") : QStringLiteral("—"));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("mfb.json"));
+    SetSaveFileNameHook([&](const QString&) { return name; });
+    Click(Find<QPushButton>("ButtonSaveDesign"));
+    QVERIFY(ReadText(name).contains(QStringLiteral("\"topology\":\"mfb\"")));
+    const TWindowState saved = WindowState();
+
+    topology->setCurrentIndex(0);
+    QVERIFY(Calculate());
+    QCOMPARE(drawing(), QStringLiteral("sk-hpf"));
+    SetOpenFileNameHook([&](const QString&) { return name; });
+    Click(Find<QPushButton>("ButtonOpenDesign"));
+    QVERIFY(QTest::qWaitFor([] { return !Running(); }, 20000));
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join('\n')));
+    QCOMPARE(topology->currentIndex(), 1);
+    QCOMPARE(drawing(), QStringLiteral("mfb-hpf"));
+    // The same stages and figures (the entries show the request's numbers in their own text).
+    QCOMPARE(WindowState().Texts.last(), saved.Texts.last());
+    QCOMPARE(WindowState().Curves, saved.Curves);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QCOMPARE(StageCell(row, ColumnC3),
+               row == 0 ? QStringLiteral("—") : Eng(design.Stages[std::size_t(row)].Parts.C3, "F"));
+    }
   }
 
   // 設計を開く puts the file's request into the entries and designs again from it: the stage

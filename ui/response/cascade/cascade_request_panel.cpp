@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/circuits/stage_circuits.h"
 #include "engine/filter/cascade_problem_text.h"
 #include "engine/filter/minimum_order.h"
 #include "engine/numeric/eng_value.h"
@@ -100,6 +101,13 @@ TCascadeRequestPanel::TCascadeRequestPanel(QWidget* parent) : QWidget(parent) {
   EditAs =
       MakeEdit("EditAs", QStringLiteral("40"), QStringLiteral("fs での減衰量 (通過域の最大から)"));
 
+  ComboTopology = new QComboBox;
+  ComboTopology->setObjectName(QStringLiteral("ComboTopology"));
+  for (const TopologyName& t : Topologies()) {
+    ComboTopology->addItem(QString::fromUtf8(t.Name.data(), static_cast<qsizetype>(t.Name.size())),
+                           QString::fromUtf8(t.Key.data(), static_cast<qsizetype>(t.Key.size())));
+  }
+  ComboTopology->setToolTip(QStringLiteral("2次の段の回路 (多重帰還は反転します)"));
   EditFc = MakeEdit("EditFc", QStringLiteral("1k"), QStringLiteral("遮断周波数"));
   EditRipple =
       MakeEdit("EditRipple", QStringLiteral("0.5"), QStringLiteral("通過域のリップル (0.01～3dB)"));
@@ -142,6 +150,8 @@ TCascadeRequestPanel::TCascadeRequestPanel(QWidget* parent) : QWidget(parent) {
   grid->addLayout(kindRow, row++, 1, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("特性")), row, 0, Qt::AlignRight);
   grid->addWidget(ComboResponse, row++, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("回路形式")), row, 0, Qt::AlignRight);
+  grid->addWidget(ComboTopology, row++, 1, 1, 2);
   add(QStringLiteral("fc"), EditFc, QStringLiteral("Hz"));
   grid->addWidget(RadioOrder, row, 0);
   add({}, SpinOrder, {});
@@ -165,7 +175,12 @@ TCascadeRequestPanel::TCascadeRequestPanel(QWidget* parent) : QWidget(parent) {
     connect(radio, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
   }
   connect(ComboResponse, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
+  connect(ComboTopology, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
   UpdateEnabled();
+}
+
+bool TCascadeRequestPanel::SallenKey() const {
+  return ComboTopology->currentData().toString() == QStringLiteral("sk");
 }
 
 void TCascadeRequestPanel::UpdateEnabled() {
@@ -184,6 +199,8 @@ void TCascadeRequestPanel::UpdateEnabled() {
                                                   : QStringLiteral("-3dB"));
     ComboCutoff->setCurrentIndex(-1);
   }
+  // The equal-component form is the Sallen-Key stage's.
+  CheckEqual->setEnabled(SallenKey());
   const bool stopBand = RadioStopBand->isChecked();
   SpinOrder->setEnabled(!stopBand);
   EditFs->setEnabled(stopBand);
@@ -207,7 +224,8 @@ CascadeSettings TCascadeRequestPanel::Read(QString& problem) const {
   r.ReferenceZ = ReadNumber(EditZ);
   r.ESeriesR = ReadSeries(ComboER);
   r.ESeriesC = ReadSeries(ComboEC);
-  r.EqualComponents = CheckEqual->isChecked();
+  r.Topology = ComboTopology->currentData().toString().toStdString();
+  r.EqualComponents = SallenKey() && CheckEqual->isChecked();
   r.BestPartSet = CheckBest->isChecked();
   if (RadioStopBand->isChecked()) {
     settings.FsHz = ReadNumber(EditFs);
@@ -256,6 +274,8 @@ void TCascadeRequestPanel::ShowSettings(const CascadeSettings& settings) {
   };
   showSeries(ComboER, r.ESeriesR);
   showSeries(ComboEC, r.ESeriesC);
+  const int topology = ComboTopology->findData(QString::fromStdString(r.Topology));
+  if (topology >= 0) ComboTopology->setCurrentIndex(topology);
   CheckEqual->setChecked(r.EqualComponents);
   CheckBest->setChecked(r.BestPartSet);
   EditGbw->setText(std::isnan(settings.GbwHz) ? QString() : ExactText(settings.GbwHz, true));

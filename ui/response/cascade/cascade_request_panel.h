@@ -13,8 +13,9 @@ class QRadioButton;
 class QSpinBox;
 
 // The cascade window's entries: the kind, the response, the order or the stop-band requirement,
-// fc, the Chebyshev ripple and cutoff, the gain, the reference impedance, the E-series, the
-// equal-component form, the best part set and the op-amp's GBW. Numbers are engineering text.
+// fc, the Chebyshev ripple and cutoff, the topology of the second-order stages, the gain, the
+// reference impedance, the E-series, the equal-component form (Sallen-Key only), the best part set
+// and the op-amp's GBW. Numbers are engineering text.
 class TCascadeRequestPanel : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +32,7 @@ class TCascadeRequestPanel : public QWidget {
   QRadioButton* RadioLpf = nullptr;
   QRadioButton* RadioHpf = nullptr;
   QComboBox* ComboResponse = nullptr;
+  QComboBox* ComboTopology = nullptr;  // the second-order stages' circuit
   QRadioButton* RadioOrder = nullptr;
   QSpinBox* SpinOrder = nullptr;
   QRadioButton* RadioStopBand = nullptr;
@@ -53,6 +55,8 @@ class TCascadeRequestPanel : public QWidget {
   // Chebyshev response only, shows the position of fc that the other responses have while it
   // is disabled, and the Chebyshev choice again when it is enabled.
   void UpdateEnabled();
+  // Whether the second-order stages are Sallen-Key stages.
+  bool SallenKey() const;
 
   int cutoffChoice_ = 0;
 };

@@ -20,7 +20,7 @@ QString PlainNumber(double value) { return QString::fromStdString(PlainFigureTex
 
 // The column of a part by its name; the columns R1 … C2 stand in that order.
 int PartColumn(const std::string& name) {
-  constexpr const char* kNames[] = {"R1", "R2", "R3", "R4", "C1", "C2"};
+  constexpr const char* kNames[] = {"R1", "R2", "R3", "R4", "C1", "C2", "C3"};
   int column = TCascadeStageTable::ColumnR1;
   for (const char* part : kNames) {
     if (name == part) return column;
@@ -41,12 +41,13 @@ QString ErrorText(double result, double target) {
 
 TCascadeStageTable::TCascadeStageTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
   setObjectName(QStringLiteral("TableStages"));
-  setHorizontalHeaderLabels(
-      {QStringLiteral("段"), QStringLiteral("形"), QStringLiteral("指定 fo"),
-       QStringLiteral("指定 Q"), QStringLiteral("指定 H"), QStringLiteral("R1"),
-       QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"), QStringLiteral("C1"),
-       QStringLiteral("C2"), QStringLiteral("結果 fo"), QStringLiteral("結果 Q"),
-       QStringLiteral("結果 H"), QStringLiteral("fo 誤差"), QStringLiteral("Q 誤差")});
+  setHorizontalHeaderLabels({QStringLiteral("段"), QStringLiteral("形"), QStringLiteral("指定 fo"),
+                             QStringLiteral("指定 Q"), QStringLiteral("指定 H"),
+                             QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"),
+                             QStringLiteral("R4"), QStringLiteral("C1"), QStringLiteral("C2"),
+                             QStringLiteral("C3"), QStringLiteral("結果 fo"),
+                             QStringLiteral("結果 Q"), QStringLiteral("結果 H"),
+                             QStringLiteral("fo 誤差"), QStringLiteral("Q 誤差")});
   horizontalHeaderItem(ColumnStage)
       ->setToolTip(QStringLiteral("信号の順: 1次の段が先頭、続いて 2次の段を Q の小さい順に"));
   verticalHeader()->setVisible(false);
@@ -58,26 +59,41 @@ TCascadeStageTable::TCascadeStageTable(QWidget* parent) : QTableWidget(0, Column
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void TCascadeStageTable::ShowNothing() { setRowCount(0); }
+void TCascadeStageTable::ShowNothing() {
+  setRowCount(0);
+  setColumnHidden(ColumnC3, true);
+}
 
-void TCascadeStageTable::ShowDesign(const CascadeDesign& design) {
+void TCascadeStageTable::ShowDesign(const CascadeDesign& design, FilterKind kind) {
   setRowCount(static_cast<int>(design.Stages.size()));
+  bool anyC3 = false;
   for (int row = 0; row < rowCount(); ++row) {
     const CascadeStage& stage = design.Stages[static_cast<std::size_t>(row)];
     const StageParts& p = stage.Parts;
-    const bool gainResistors = HasGainResistors(stage.Form);
+    // The parts the stage's circuit has; "—" for the others.
+    StageParts shown;
+    for (const CircuitPart& part : CircuitOf(stage, kind).Parts(ResponseOf(kind))) {
+      shown.*part.Value = p.*part.Value;
+    }
+    anyC3 = anyC3 || !std::isnan(shown.C3);
+    const auto partText = [&](double StageParts::*name, const QString& unit) {
+      return std::isnan(shown.*name) ? kNone : FigureText(shown.*name, unit);
+    };
+    const QString ohm = QStringLiteral("Ω");
+    const QString farad = QStringLiteral("F");
     const QString cells[ColumnCount] = {
         QString::number(row + 1),
         StageFormText(stage),
         FigureText(stage.Target.Fo, QStringLiteral("Hz")),
         PlainNumber(stage.Target.Q),
         PlainNumber(stage.Target.H),
-        FigureText(p.R1, QStringLiteral("Ω")),
-        stage.Order == 2 ? FigureText(p.R2, QStringLiteral("Ω")) : kNone,
-        gainResistors ? FigureText(p.R3, QStringLiteral("Ω")) : kNone,
-        gainResistors ? FigureText(p.R4, QStringLiteral("Ω")) : kNone,
-        FigureText(p.C1, QStringLiteral("F")),
-        stage.Order == 2 ? FigureText(p.C2, QStringLiteral("F")) : kNone,
+        partText(&StageParts::R1, ohm),
+        partText(&StageParts::R2, ohm),
+        partText(&StageParts::R3, ohm),
+        partText(&StageParts::R4, ohm),
+        partText(&StageParts::C1, farad),
+        partText(&StageParts::C2, farad),
+        partText(&StageParts::C3, farad),
         FigureText(stage.Result.Fo, QStringLiteral("Hz")),
         PlainNumber(stage.Result.Q),
         PlainNumber(stage.Result.H),
@@ -98,6 +114,7 @@ void TCascadeStageTable::ShowDesign(const CascadeDesign& design) {
       cell->setToolTip(QString::fromStdString(PartOutOfRangeText(part)));
     }
   }
+  setColumnHidden(ColumnC3, !anyC3);
 }
 
 QString TCascadeStageTable::Cell(int row, int column) const {

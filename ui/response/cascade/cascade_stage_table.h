@@ -24,6 +24,7 @@ class TCascadeStageTable : public QTableWidget {
     ColumnR4,
     ColumnC1,
     ColumnC2,
+    ColumnC3,  // shown when a stage has a C3 (a multiple-feedback high-pass)
     ColumnResultFo,
     ColumnResultQ,
     ColumnResultH,
@@ -33,7 +34,7 @@ class TCascadeStageTable : public QTableWidget {
   };
 
   explicit TCascadeStageTable(QWidget* parent = nullptr);
-  void ShowDesign(const CascadeDesign& design);
+  void ShowDesign(const CascadeDesign& design, FilterKind kind);
   void ShowNothing();
   QString Cell(int row, int column) const;
 };

@@ -23,6 +23,7 @@
 #include "ui/response/cascade/cascade_report.h"
 #include "ui/response/cascade/cascade_request_panel.h"
 #include "ui/response/cascade/cascade_stage_table.h"
+#include "ui/response/cascade/stage_diagram.h"
 #include "ui/response/curve_pages.h"
 #include "ui/response/figures_table.h"
 #include "ui/response/page_saving.h"
@@ -139,12 +140,23 @@ void TFormCascade::CreateSide() {
                                 QStringLiteral("設計ファイルの条件と各段の部品を読み込みます"));
 }
 
+void TFormCascade::ShowStageDiagram(const CascadeDesign& design, const CascadeRequest& request) {
+  // The second-order stages share one circuit (and the Sallen-Key ones one form but for the
+  // follower they fall back to); a first-order filter shows its topology's second-order stage.
+  bool gainResistors = false;
+  for (const CascadeStage& stage : design.Stages) {
+    if (stage.Order == 2 && HasGainResistors(stage.Form)) gainResistors = true;
+  }
+  StageDiagram->ShowStage(request.Topology, request.Kind, gainResistors);
+}
+
 void TFormCascade::CreateStageTable() {
   LabelOrder = new QLabel(kStageOrder);
   LabelOrder->setObjectName(QStringLiteral("LabelOrder"));
   TableStages = new TCascadeStageTable;
   TableStages->setToolTip(kStageOrder);
   TableStages->setFixedHeight(150);
+  StageDiagram = new TStageDiagram;
 }
 
 void TFormCascade::LayoutControls() {
@@ -162,6 +174,8 @@ void TFormCascade::LayoutControls() {
   side->setContentsMargins(0, 0, 0, 0);
   side->addWidget(LabelConvention);
   side->addWidget(TableFigures, 1);
+  // The stages' circuit, in the room the figures leave, above the end of the stage table.
+  side->addWidget(StageDiagram, 0, Qt::AlignHCenter);
   side->addWidget(CheckStages);
   side->addLayout(buttons);
   auto* sideWidget = new QWidget;
@@ -273,6 +287,7 @@ void TFormCascade::Redraw() {
     LabelConvention->setText(QStringLiteral("表示できる結果がありません。"));
     TableFigures->ShowNothing();
     TableStages->ShowNothing();
+    StageDiagram->ShowNothing();
     for (TResponsePage* page : pages_) page->ShowNothing();
     UpdateSaveCsv();
     return;
@@ -294,7 +309,8 @@ void TFormCascade::Redraw() {
   if (!r.Figures.Stable) convention += QStringLiteral("\nこの GBW では回路が不安定です");
   LabelConvention->setText(convention);
   TableFigures->ShowResult(r);
-  TableStages->ShowDesign(r.Design);
+  TableStages->ShowDesign(r.Design, request.Kind);
+  ShowStageDiagram(r.Design, request);
   const TCurveSet curves = CascadeCurveSet(r, CheckStages->isChecked());
   for (TResponsePage* page : pages_) page->ShowCurves(curves);
   UpdateSaveCsv();

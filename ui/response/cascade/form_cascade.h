@@ -23,13 +23,15 @@ class TCascadeSpreadPage;
 class TPartSearchPage;
 class TCascadeRequestPanel;
 class TCascadeStageTable;
+class TStageDiagram;
 class TResponsePage;
 
 // The cascade window ("多段フィルタ設計"): a filter of a standard response and any order up to
-// 10 split into Sallen-Key stages, each rounded to the chosen series. The entries on the left;
-// the whole filter's curves (request dashed, parts solid, each stage thin on request) with their
-// figures beside them; the stages in a table below; copy, print and the saves. The design runs
-// off the window's thread, with the busy bar and 中止 when it lasts; closing the window stops it.
+// 10 split into stages (Sallen-Key or multiple-feedback), each rounded to the chosen series. The
+// entries on the left; the whole filter's curves (request dashed, parts solid, each stage thin on
+// request) with their figures and a diagram of the stages' circuit beside them; the stages in a
+// table below; copy, print and the saves. The design runs off the window's thread, with the busy
+// bar and 中止 when it lasts; closing the window stops it.
 class TFormCascade : public QWidget {
   Q_OBJECT
  public:
@@ -48,6 +50,7 @@ class TFormCascade : public QWidget {
   TPartSearchPage* Search = nullptr;
   TCascadeFiguresTable* TableFigures = nullptr;
   TCascadeStageTable* TableStages = nullptr;
+  TStageDiagram* StageDiagram = nullptr;  // the second-order stage's circuit, beside the figures
   QLabel* LabelConvention = nullptr;
   QLabel* LabelOrder = nullptr;
   QCheckBox* CheckStages = nullptr;
@@ -93,6 +96,8 @@ class TFormCascade : public QWidget {
   // again with every design, every file opened and every other stage chosen, and emptied when
   // no second-order stage is chosen.
   void ShowSearch();
+  // The diagram of the design's second-order stage.
+  void ShowStageDiagram(const CascadeDesign& design, const CascadeRequest& request);
   // Puts a set the part search found into the chosen stage and redraws the whole filter; refused
   // when the set was searched for another stage than the one chosen now.
   bool ApplyToStage(const PartSearchRequest& searched, const StageParts& parts);
