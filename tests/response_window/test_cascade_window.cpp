@@ -997,6 +997,12 @@ class TCascadeWindowTest : public TMainWindowTest {
       QCOMPARE(StageCell(row, ColumnC3), pair ? Eng(stage.Parts.C3, "F") : QStringLiteral("—"));
     }
 
+    // The search page searches Sallen-Key stages only, and says so for these.
+    table->selectRow(1);
+    const auto* searchLabel =
+        Find<QWidget>("PageSearch")->findChild<QLabel*>(QStringLiteral("LabelRequest"));
+    QVERIFY(searchLabel->text().contains(QStringLiteral("多重帰還の段はここでは探索できません")));
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString name = dir.filePath(QStringLiteral("mfb.json"));

@@ -165,6 +165,11 @@ void TPartSearchPage::ShowNothing() {
   ClearSets();
 }
 
+void TPartSearchPage::ShowUnavailable(const QString& reason) {
+  ShowNothing();
+  LabelRequest->setText(reason);
+}
+
 void TPartSearchPage::Search() {
   if (!stage_) return;
   const TResponseInput& input = stage_->Input;

@@ -36,6 +36,8 @@ class TPartSearchPage : public TResponsePage {
                            QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
+  // No stage to search, with the reason in place of the request.
+  void ShowUnavailable(const QString& reason);
   void StopRun() override;
   void ResumeRun() override;
   QString FileStem() const override { return QStringLiteral("part_search"); }

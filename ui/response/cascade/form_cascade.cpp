@@ -349,6 +349,13 @@ void TFormCascade::ShowSearch() {
     return;
   }
   const CascadeRequest& request = result_->Settings.Design;
+  // The page searches Sallen-Key stages; a multiple-feedback stage's search is the command
+  // line's for now.
+  if (CircuitOf(*stage, request.Kind).Topology() != "sk") {
+    Search->ShowUnavailable(
+        QStringLiteral("多重帰還の段はここでは探索できません (corvane-cli search --topology mfb)"));
+    return;
+  }
   TResponseInput input;
   input.Valid = true;
   input.Kind = request.Kind;
@@ -368,6 +375,7 @@ bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StagePa
   const CascadeStage* chosen = ChosenStage();
   if (chosen == nullptr) return false;
   const CascadeRequest& request = result_->Settings.Design;
+  if (CircuitOf(*chosen, request.Kind).Topology() != "sk") return false;
   // Only a set searched for the chosen stage as it stands now: not one of the stage of an
   // earlier design, of a file opened since or of another stage.
   const PartSearchRequest current =
