@@ -12,6 +12,7 @@
 #include "engine/aids/part_search.h"
 #include "engine/aids/sensitivity.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/circuit_sensitivity.h"
 #include "engine/circuits/stage_circuit.h"
 #include "engine/tolerance/spread_inputs.h"
 #include "engine/tolerance/tolerance_spread.h"
@@ -134,6 +135,78 @@ int RunCircuitSearch(const SearchOptions& o, std::int32_t seriesR, std::int32_t 
             FixedText(set.Error * 100, "%.4f %%");
     io.Out << TrimmedLine(line);
   }
+  return kExitResult;
+}
+
+// The stage as the answers name it: kind, form and the six parts for the main window's
+// Sallen-Key stage; kind, topology, whether it inverts and its own parts for another circuit.
+Json StageJson(const StageInput& input) {
+  Json json = Json::object();
+  if (input.Circuit->Topology() == "sk") {
+    json["type"] = KindName(input.Kind);
+    json["form"] = FormName(input.Form);
+    json["parts"] = PartsJson(input.Parts);
+  } else {
+    json["type"] = ResponseName(input.Response);
+    json["topology"] = input.Circuit->Topology();
+    json["inverting"] = input.Inverting;
+    json["parts"] = CircuitPartsJson(*input.Circuit, input.Response, input.Parts);
+  }
+  return json;
+}
+
+std::string StageInputTitle(const StageInput& input) {
+  return input.Circuit->Topology() == "sk" ? StageTitle(input.Kind, input.Form)
+                                           : input.Circuit->Title(input.Response);
+}
+
+Json NeededGbwJson(const NeededGbw& gbw) {
+  Json needed = Json::object();
+  needed["gbw_1_percent"] = JsonNumber(gbw.Gbw1Percent);
+  needed["gbw_5_percent"] = JsonNumber(gbw.Gbw5Percent);
+  return needed;
+}
+
+std::string SensitivityHeader() {
+  return TrimmedLine(PadRight("部品", 6) + PadRight("fo の感度", 12) + PadRight("Q の感度", 12) +
+                     "H の感度");
+}
+
+std::string SensitivityRow(std::string_view name, double fo, double q, double h) {
+  return TrimmedLine(PadRight(std::string(name), 6) + PadRight(FixedText(fo, "%+.4f"), 12) +
+                     PadRight(FixedText(q, "%+.4f"), 12) + FixedText(h, "%+.4f"));
+}
+
+// A band-pass counts its gain at fo too.
+std::string NeededGbwLines(const NeededGbw& gbw, bool bandPass = false) {
+  const std::string what = bandPass ? "fo, Q, fo での利得" : "fo, Q";
+  return "\n必要 GBW (" + what + " のずれ 1% 以内): " + ValueText(gbw.Gbw1Percent, "Hz") + '\n' +
+         "必要 GBW (" + what + " のずれ 5% 以内): " + ValueText(gbw.Gbw5Percent, "Hz") + '\n';
+}
+
+// The sensitivities of a stage of another circuit than Sallen-Key, through the interface.
+int WriteCircuitSensitivities(const StageInput& input, bool json, const CommandStreams& io) {
+  const StageCircuit& circuit = *input.Circuit;
+  const CircuitSensitivities s = CalcCircuitSensitivities(circuit, input.Response, input.Parts);
+  if (!s.Valid) return ReportProblem(io, ProblemId::OutOfRange);
+  const NeededGbw gbw = CircuitNeededGbws(circuit, input.Response, input.Parts);
+  if (json) {
+    Json answer = StageJson(input);
+    Json sensitivity = Json::object();
+    sensitivity["fo"] = CircuitPartsJson(circuit, input.Response, s.Fo);
+    sensitivity["q"] = CircuitPartsJson(circuit, input.Response, s.Q);
+    sensitivity["h"] = CircuitPartsJson(circuit, input.Response, s.H);
+    answer["sensitivity"] = sensitivity;
+    answer["needed_gbw"] = NeededGbwJson(gbw);
+    answer["warnings"] = Json::array();
+    io.Out << JsonLine(answer);
+    return kExitResult;
+  }
+  io.Out << circuit.Title(input.Response) << "\n\n" << SensitivityHeader();
+  for (const CircuitPart& part : circuit.Parts(input.Response)) {
+    io.Out << SensitivityRow(part.Name, s.Fo.*part.Value, s.Q.*part.Value, s.H.*part.Value);
+  }
+  io.Out << NeededGbwLines(gbw, input.Response == StageResponse::BandPass);
   return kExitResult;
 }
 
@@ -279,12 +352,17 @@ int RunSearchCommand(const SearchOptions& o, const CommandStreams& io) {
 
 int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
-  const auto input = ReadAnalysedStage(o.Type, "sk", o.Parts, io, status);
+  const auto input = ReadAnalysedStage(o.Type, o.Topology, o.Parts, io, status);
   if (!input) return status;
+  const bool sallenKey = o.Topology == "sk";
   ToleranceRequest request;
   request.Kind = input->Kind;
   request.Form = input->Form;
   request.Parts = input->Parts;
+  if (!sallenKey) {
+    request.Circuit = input->Circuit;
+    request.Response = input->Response;
+  }
   const auto spreadOptions = ReadSpreadOptions(o.RTolerance, o.CTolerance, o.Samples, o.Seed, io);
   if (!spreadOptions) return kExitUsage;
   SetSpreadOptions(request, *spreadOptions);
@@ -294,10 +372,7 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
   const ToleranceSpread spread = CalcToleranceSpread(request);
   if (spread.Problem) return ReportProblem(io, ProblemId::OutOfRange);
   if (o.Json) {
-    Json json = Json::object();
-    json["type"] = KindName(request.Kind);
-    json["form"] = FormName(request.Form);
-    json["parts"] = PartsJson(request.Parts);
+    Json json = StageJson(*input);
     json["gbw"] = request.OpAmp.IsIdeal() ? Json(nullptr) : JsonNumber(request.OpAmp.GbwHz);
     json["rtol"] = JsonNumber(request.RTolerance);
     json["ctol"] = JsonNumber(request.CTolerance);
@@ -320,7 +395,7 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
     io.Out << JsonLine(json);
     return kExitResult;
   }
-  io.Out << StageTitle(request.Kind, request.Form) << "  "
+  io.Out << StageInputTitle(*input) << "  "
          << ToleranceLine(request.RTolerance, request.CTolerance, spread.Samples, spread.Seed)
          << "\n\n";
   io.Out << TrimmedLine(PadRight("", 4) + PadRight("公称値", 12) + PadRight("平均", 12) +
@@ -345,25 +420,20 @@ int RunToleranceCommand(const ToleranceOptions& o, const CommandStreams& io) {
 
 int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io) {
   int status = kExitUsage;
-  const auto input = ReadAnalysedStage(o.Type, "sk", o.Parts, io, status);
+  const auto input = ReadAnalysedStage(o.Type, o.Topology, o.Parts, io, status);
   if (!input) return status;
+  if (o.Topology != "sk") return WriteCircuitSensitivities(*input, o.Json, io);
   const StageSensitivities s = CalcSensitivities(input->Kind, input->Form, input->Parts);
   if (!s.Valid) return ReportProblem(io, ProblemId::OutOfRange);
   const NeededGbw gbw = CalcNeededGbws(input->Kind, input->Form, input->Parts);
   if (o.Json) {
-    Json json = Json::object();
-    json["type"] = KindName(input->Kind);
-    json["form"] = FormName(input->Form);
-    json["parts"] = PartsJson(input->Parts);
+    Json json = StageJson(*input);
     Json sensitivity = Json::object();
     sensitivity["fo"] = PartValuesJson(s.Fo);
     sensitivity["q"] = PartValuesJson(s.Q);
     sensitivity["h"] = PartValuesJson(s.H);
     json["sensitivity"] = sensitivity;
-    Json needed = Json::object();
-    needed["gbw_1_percent"] = JsonNumber(gbw.Gbw1Percent);
-    needed["gbw_5_percent"] = JsonNumber(gbw.Gbw5Percent);
-    json["needed_gbw"] = needed;
+    json["needed_gbw"] = NeededGbwJson(gbw);
     json["warnings"] = Json::array();
     io.Out << JsonLine(json);
     return kExitResult;
@@ -379,15 +449,11 @@ int RunSensitivityCommand(const SensitivityOptions& o, const CommandStreams& io)
                                       {"R4", &PartSensitivities::R4},
                                       {"C1", &PartSensitivities::C1},
                                       {"C2", &PartSensitivities::C2}}};
-  io.Out << TrimmedLine(PadRight("部品", 6) + PadRight("fo の感度", 12) + PadRight("Q の感度", 12) +
-                        "H の感度");
+  io.Out << SensitivityHeader();
   for (const Part& p : parts) {
     if (std::isnan(s.Fo.*p.value)) continue;
-    io.Out << TrimmedLine(PadRight(p.name, 6) + PadRight(FixedText(s.Fo.*p.value, "%+.4f"), 12) +
-                          PadRight(FixedText(s.Q.*p.value, "%+.4f"), 12) +
-                          FixedText(s.H.*p.value, "%+.4f"));
+    io.Out << SensitivityRow(p.name, s.Fo.*p.value, s.Q.*p.value, s.H.*p.value);
   }
-  io.Out << "\n必要 GBW (fo, Q のずれ 1% 以内): " << ValueText(gbw.Gbw1Percent, "Hz") << '\n'
-         << "必要 GBW (fo, Q のずれ 5% 以内): " << ValueText(gbw.Gbw5Percent, "Hz") << '\n';
+  io.Out << NeededGbwLines(gbw);
   return kExitResult;
 }

@@ -17,6 +17,7 @@ struct SearchOptions {
 
 struct ToleranceOptions {
   std::string Type;
+  std::string Topology = "sk";
   PartTexts Parts;
   std::string RTolerance = "1%";
   std::string CTolerance = "5%";
@@ -28,6 +29,7 @@ struct ToleranceOptions {
 
 struct SensitivityOptions {
   std::string Type;
+  std::string Topology = "sk";
   PartTexts Parts;
   bool Json = false;
 };

@@ -160,16 +160,16 @@ void AddSearchOptions(CLI::App& command, SearchOptions& o) {
 }
 
 void AddToleranceOptions(CLI::App& command, ToleranceOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts, false);
+  AddStageTypeOptions(command, o.Type, o.Topology);
+  AddPartOptions(command, o.Parts, true);
   AddSpreadOptions(command, o.RTolerance, o.CTolerance, o.Samples, o.Seed);
   AddGbwOption(command, o.Gbw);
   AddJsonFlag(command, o.Json);
 }
 
 void AddSensitivityOptions(CLI::App& command, SensitivityOptions& o) {
-  AddTypeOption(command, o.Type);
-  AddPartOptions(command, o.Parts, false);
+  AddStageTypeOptions(command, o.Type, o.Topology);
+  AddPartOptions(command, o.Parts, true);
   AddJsonFlag(command, o.Json);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "engine/calculator/stage_analysis.h"
 #include "engine/numeric/fp_exceptions.h"
@@ -149,5 +152,63 @@ WorstCase CalcWorstCase(FilterKind kind, StageForm form, const StageParts& parts
     w.Q.Max *= 1 + QRoundingBound(w.Q.Max, magnitude);
   }
   w.Q.Min *= 1 - QRoundingBound(w.Q.Min, DampingMagnitude(qMinCorner, gain));
+  return w;
+}
+
+std::optional<TransferParameters> CircuitFigures(const StageCircuit& circuit,
+                                                 StageResponse response, const StageParts& parts,
+                                                 const OpAmpModel& opAmp) {
+  const ScopedFloatingPointChecks checks;
+  const std::optional<std::vector<StageTransfer>> factors =
+      StageFactors(circuit, response, parts, opAmp);
+  if (!factors || factors->size() != 1) return std::nullopt;
+  if (opAmp.IsIdeal()) {
+    const CircuitAnalysis a = circuit.Analyse(response, parts);
+    if (a.Problem || !(a.Result.Q > 0) || !std::isfinite(a.Result.Q) || !(a.Result.Fo > 0) ||
+        !std::isfinite(a.Result.Fo) || !std::isfinite(a.Result.H)) {
+      return std::nullopt;
+    }
+    return a.Result;
+  }
+  const StageTransfer& t = factors->front();
+  if (!t.Stable) return std::nullopt;
+  TransferParameters pair = PolePairParameters(t);
+  if (!(pair.Q > 0) || !std::isfinite(pair.Q)) return std::nullopt;
+  pair.H = std::abs(pair.H);
+  return pair;
+}
+
+WorstCase CalcCircuitCorners(const StageCircuit& circuit, StageResponse response,
+                             const StageParts& parts, double rTolerance, double cTolerance,
+                             const OpAmpModel& opAmp) {
+  WorstCase w;
+  w.Proven = false;
+  const std::optional<TransferParameters> nominal = CircuitFigures(circuit, response, parts, opAmp);
+  if (!nominal || !(rTolerance >= 0 && rTolerance < 1 && cTolerance >= 0 && cTolerance < 1)) {
+    return w;
+  }
+  w.Fo = {nominal->Fo, nominal->Fo};
+  w.Q = {nominal->Q, nominal->Q};
+  w.H = {nominal->H, nominal->H};
+  const std::span<const CircuitPart> list = circuit.Parts(response);
+  const std::size_t corners = std::size_t{1} << list.size();
+  for (std::size_t corner = 0; corner < corners; ++corner) {
+    StageParts p = parts;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const double tolerance = list[i].Capacitor ? cTolerance : rTolerance;
+      p.*list[i].Value *= (corner >> i) & 1 ? 1 + tolerance : 1 - tolerance;
+    }
+    const std::optional<TransferParameters> f = CircuitFigures(circuit, response, p, opAmp);
+    if (!f) {
+      w.Unstable = true;
+      continue;
+    }
+    const auto widen = [](ValueRange& r, double v) {
+      r = {std::min(r.Min, v), std::max(r.Max, v)};
+    };
+    widen(w.Fo, f->Fo);
+    widen(w.Q, f->Q);
+    widen(w.H, f->H);
+  }
   return w;
 }

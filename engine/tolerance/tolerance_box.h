@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "engine/circuits/stage_circuit.h"
 #include "engine/stage/filter_types.h"
 #include "engine/stage/stage_transfer.h"
 
@@ -65,3 +66,15 @@ WorstCase CalcWorstCase(FilterKind kind, StageForm form, const StageParts& parts
 // stage.
 std::optional<TransferParameters> StageFigures(FilterKind kind, StageForm form,
                                                const StageParts& parts, const OpAmpModel& opAmp);
+
+// The same for a stage of any circuit (engine/circuits): its analysis with an ideal op-amp, else
+// its pole pair and the magnitude of its pass band's gain.
+std::optional<TransferParameters> CircuitFigures(const StageCircuit& circuit,
+                                                 StageResponse response, const StageParts& parts,
+                                                 const OpAmpModel& opAmp);
+
+// The corners of the tolerance box analysed through the circuit: a range from the corners, not a
+// proof (Proven false), NaN when the nominal parts give no stage.
+WorstCase CalcCircuitCorners(const StageCircuit& circuit, StageResponse response,
+                             const StageParts& parts, double rTolerance, double cTolerance,
+                             const OpAmpModel& opAmp);

@@ -8,6 +8,12 @@
 
 namespace {
 
+// The stage's figures with the request's op-amp, through its circuit when it names one.
+std::optional<TransferParameters> Figures(const ToleranceRequest& r, const StageParts& parts) {
+  if (r.Circuit != nullptr) return CircuitFigures(*r.Circuit, r.Response, parts, r.OpAmp);
+  return StageFigures(r.Kind, r.Form, parts, r.OpAmp);
+}
+
 // The point p of the values: the (i+1)-th and (i+2)-th smallest interpolated, i = floor(p (n - 1)).
 // Selects them in linear time; reorders the values.
 double PointOf(std::vector<double>& values, double p) {
@@ -26,12 +32,16 @@ std::optional<ToleranceProblem> CheckRequest(const ToleranceRequest& r) {
     return ToleranceProblem::InvalidTolerance;
   }
   if (r.Samples < 1 || r.Samples > kMostSpreadSamples) return ToleranceProblem::InvalidSamples;
-  if (!StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp)) return ToleranceProblem::InvalidParts;
+  if (!Figures(r, r.Parts)) return ToleranceProblem::InvalidParts;
   return std::nullopt;
 }
 
 // The draws of the request's one stage.
 SpreadDraws StageDraws(const ToleranceRequest& r) {
+  if (r.Circuit != nullptr) {
+    return SpreadDraws({{2, r.Form, r.Parts, r.Circuit->Parts(r.Response)}}, r.RTolerance,
+                       r.CTolerance, r.Seed);
+  }
   return SpreadDraws({{2, r.Form, r.Parts}}, r.RTolerance, r.CTolerance, r.Seed);
 }
 
@@ -79,7 +89,7 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic
   spread.Samples = r.Samples;
   spread.Problem = CheckRequest(r);
   if (spread.Problem) return spread;
-  spread.Nominal = *StageFigures(r.Kind, r.Form, r.Parts, r.OpAmp);
+  spread.Nominal = *Figures(r, r.Parts);
   const auto n = static_cast<std::size_t>(r.Samples);
   spread.Values.reserve(n);
   std::vector<double> fo, q, h;
@@ -92,8 +102,7 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic
       spread.Stopped = true;
       return spread;
     }
-    const std::optional<TransferParameters> o =
-        StageFigures(r.Kind, r.Form, draws.Next().front(), r.OpAmp);
+    const std::optional<TransferParameters> o = Figures(r, draws.Next().front());
     TransferParameters v;
     if (o) {
       v = *o;
@@ -108,7 +117,10 @@ ToleranceSpread CalcToleranceSpread(const ToleranceRequest& r, const std::atomic
   spread.Fo = CalcSpreadFigures(std::move(fo));
   spread.Q = CalcSpreadFigures(std::move(q));
   spread.H = CalcSpreadFigures(std::move(h));
-  spread.Worst = CalcWorstCase(r.Kind, r.Form, r.Parts, r.RTolerance, r.CTolerance, r.OpAmp);
+  spread.Worst =
+      r.Circuit != nullptr
+          ? CalcCircuitCorners(*r.Circuit, r.Response, r.Parts, r.RTolerance, r.CTolerance, r.OpAmp)
+          : CalcWorstCase(r.Kind, r.Form, r.Parts, r.RTolerance, r.CTolerance, r.OpAmp);
   if (!spread.Worst.Proven) {
     // No proof bounds the finite-GBW figures over the box: the samples widen the ranges.
     const auto widen = [](ValueRange& range, const SpreadFigures& f) {

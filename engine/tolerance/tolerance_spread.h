@@ -33,6 +33,10 @@ struct ToleranceRequest {
   // The op-amp: ideal (the analysis's fo, Q, H), or of finite GBW (fo and Q of the pole pair and
   // the pass-band gain, see StageFigures).
   OpAmpModel OpAmp = OpAmpModel::Ideal();
+  // A stage of another circuit than the Sallen-Key one of Kind and Form, with its response: its
+  // parts are drawn, its figures are CircuitFigures and its worst case the box's corners.
+  const StageCircuit* Circuit = nullptr;
+  StageResponse Response = StageResponse::LowPass;
 };
 
 // The figures of one quantity over the valid samples. Low and High are the 0.5 % and 99.5 %

@@ -23,6 +23,7 @@
 #include "engine/aids/sensitivity.h"
 #include "engine/calculator/stage_analysis.h"
 #include "engine/calculator/stage_design.h"
+#include "engine/circuits/circuit_sensitivity.h"
 #include "engine/circuits/stage_circuits.h"
 #include "engine/files/cascade_json.h"
 #include "engine/filter/cascade_netlist.h"
@@ -384,7 +385,13 @@ void ExpectEngineSpread(const nlohmann::json& json) {
   ToleranceRequest request;
   request.Kind = Kind(json);
   request.Form = FormOf(json);
-  request.Parts = PartsOf(json["parts"]);
+  if (json.contains("topology")) {
+    request.Circuit = &CircuitOfJson(json);
+    request.Response = ResponseOfJson(json);
+    request.Parts = CircuitPartsOf(json["parts"], *request.Circuit, request.Response);
+  } else {
+    request.Parts = PartsOf(json["parts"]);
+  }
   request.RTolerance = json["rtol"];
   request.CTolerance = json["ctol"];
   request.Samples = json["samples"];
@@ -405,6 +412,18 @@ void ExpectEngineSpread(const nlohmann::json& json) {
 }
 
 void ExpectEngineSensitivity(const nlohmann::json& json) {
+  if (json.contains("topology")) {
+    const StageCircuit& circuit = CircuitOfJson(json);
+    const StageResponse response = ResponseOfJson(json);
+    const StageParts parts = CircuitPartsOf(json["parts"], circuit, response);
+    const CircuitSensitivities s = CalcCircuitSensitivities(circuit, response, parts);
+    ASSERT_TRUE(s.Valid);
+    ExpectCircuitParts(json["sensitivity"]["fo"], circuit, response, s.Fo);
+    ExpectCircuitParts(json["sensitivity"]["q"], circuit, response, s.Q);
+    const NeededGbw gbw = CircuitNeededGbws(circuit, response, parts);
+    ExpectNumber(json["needed_gbw"]["gbw_1_percent"], gbw.Gbw1Percent, "GBW 1 %");
+    return;
+  }
   const StageParts parts = PartsOf(json["parts"]);
   const StageSensitivities s = CalcSensitivities(Kind(json), FormOf(json), parts);
   ASSERT_TRUE(s.Valid);

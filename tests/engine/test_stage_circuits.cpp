@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/aids/sensitivity.h"
+#include "engine/circuits/circuit_sensitivity.h"
 #include "engine/circuits/stage_circuit.h"
 #include "engine/circuits/stage_circuits.h"
 #include "engine/numeric/e_series.h"
@@ -301,6 +303,61 @@ TEST(StageCircuits, ProblemsAreTold) {
   ASSERT_TRUE(noFo.Problem.has_value());
   EXPECT_EQ(noFo.Problem->Message, u"foに値を入力してください");
   EXPECT_FALSE(noFo.Problem->NoResult);
+}
+
+// The sensitivities from differences against closed forms: fo ∝ (product of the parts in ωo²)^−½
+// and the gain's ratio for each multiple-feedback stage (with Rp = R1‖R2 in the band-pass's ωo²),
+// and the Sallen-Key stage's own closed forms (engine/aids/sensitivity).
+TEST(StageCircuits, SensitivitiesAgreeWithClosedForms) {
+  const StageCircuit& lowPass = *ChooseCircuit({"mfb", StageResponse::LowPass, 2, true, false});
+  const StageCircuit& highPass = *ChooseCircuit({"mfb", StageResponse::HighPass, 2, true, false});
+  const StageCircuit& bandPass = *ChooseCircuit({"mfb", StageResponse::BandPass, 2, true, false});
+  StageParts lp;
+  lp.R1 = 10e3, lp.R2 = 22e3, lp.R3 = 4.7e3, lp.C1 = 1e-9, lp.C2 = 47e-9;
+  StageParts hp;
+  hp.R1 = 5.6e3, hp.R2 = 56e3, hp.C1 = 10e-9, hp.C2 = 10e-9, hp.C3 = 4.7e-9;
+  StageParts bp;
+  bp.R1 = 10e3, bp.R2 = 1e3, bp.R3 = 100e3, bp.C1 = 10e-9, bp.C2 = 22e-9;
+  const double r1Share = bp.R2 / (bp.R1 + bp.R2);  // ∂ln Rp / ∂ln R1
+  struct Row {
+    const StageCircuit* circuit;
+    StageResponse response;
+    StageParts parts;
+    StageParts fo;  // expected, by part
+    StageParts h;
+  };
+  StageParts lpFo, lpH, hpFo, hpH, bpFo, bpH;
+  lpFo.R1 = 0, lpFo.R2 = lpFo.R3 = lpFo.C1 = lpFo.C2 = -0.5;
+  lpH.R1 = -1, lpH.R2 = 1, lpH.R3 = lpH.C1 = lpH.C2 = 0;
+  hpFo.C1 = 0, hpFo.R1 = hpFo.R2 = hpFo.C2 = hpFo.C3 = -0.5;
+  hpH.C1 = 1, hpH.C3 = -1, hpH.R1 = hpH.R2 = hpH.C2 = 0;
+  bpFo.R1 = -0.5 * r1Share, bpFo.R2 = -0.5 * (1 - r1Share), bpFo.R3 = bpFo.C1 = bpFo.C2 = -0.5;
+  // |H| = R3·C1 / (R1·(C1 + C2))
+  bpH.R1 = -1, bpH.R2 = 0, bpH.R3 = 1, bpH.C1 = bp.C2 / (bp.C1 + bp.C2);
+  bpH.C2 = -bp.C2 / (bp.C1 + bp.C2);
+  const Row rows[] = {{&lowPass, StageResponse::LowPass, lp, lpFo, lpH},
+                      {&highPass, StageResponse::HighPass, hp, hpFo, hpH},
+                      {&bandPass, StageResponse::BandPass, bp, bpFo, bpH}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.circuit->Title(row.response));
+    const CircuitSensitivities s = CalcCircuitSensitivities(*row.circuit, row.response, row.parts);
+    ASSERT_TRUE(s.Valid);
+    for (const CircuitPart& part : row.circuit->Parts(row.response)) {
+      EXPECT_NEAR(s.Fo.*part.Value, row.fo.*part.Value, 1e-8) << part.Name;
+      EXPECT_NEAR(s.H.*part.Value, row.h.*part.Value, 1e-8) << part.Name;
+    }
+  }
+
+  const StageCircuit& gain = *ChooseCircuit({"sk", StageResponse::HighPass, 2, true, false});
+  const StageParts sk{10e3, 22e3, 10e3, 5.6e3, 10e-9, 4.7e-9};
+  const StageSensitivities closed = CalcSensitivities(FilterKind::HighPass, StageForm::Gain, sk);
+  const CircuitSensitivities s = CalcCircuitSensitivities(gain, StageResponse::HighPass, sk);
+  ASSERT_TRUE(closed.Valid && s.Valid);
+  EXPECT_NEAR(s.Q.R1, closed.Q.R1, 1e-8);
+  EXPECT_NEAR(s.Q.R4, closed.Q.R4, 1e-8);
+  EXPECT_NEAR(s.Q.C2, closed.Q.C2, 1e-8);
+  EXPECT_NEAR(s.Fo.R2, closed.Fo.R2, 1e-8);
+  EXPECT_NEAR(s.H.R3, closed.H.R3, 1e-8);
 }
 
 }  // namespace
