@@ -14,6 +14,7 @@
 #include "cli/stage_text.h"
 #include "cli/sweep_options.h"
 #include "cli/value_options.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/files/cascade_json.h"
 #include "engine/filter/cascade_figures.h"
 #include "engine/filter/cascade_figures_text.h"
@@ -192,9 +193,10 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
   if (s.Design.EqualComponents) {
     io.Out << "R1=R2, C1=C2 の形: 各段の利得は Q で決まり、H はその積です\n";
   }
-  if (s.Design.Topology == "mfb") {
-    io.Out << "2次の段は多重帰還 (反転): 全体の符号は "
-           << (CascadeSign(design.Stages) < 0 ? "−" : "＋") << "\n";
+  if (AnyInverting(design.Stages)) {
+    const TopologyName* t = FindTopology(s.Design.Topology);
+    io.Out << "2次の段は" << (t != nullptr ? t->Name : s.Design.Topology)
+           << " (反転): 全体の符号は " << (CascadeSign(design.Stages) < 0 ? "−" : "＋") << "\n";
   }
   io.Out << '\n';
   io.Out << TrimmedLine(PadRight("段", 5) + PadRight("形", 16) + PadRight("指定 fo", 13) +
@@ -209,7 +211,8 @@ void WriteTable(const CascadeSettings& s, const CascadeDesign& design, const Com
         PadRight(PlainText(st.Result.Q, ""), 10) + PlainText(st.Result.H, ""));
   }
   // C3 only where a topology's stages have one.
-  const bool withC3 = s.Design.Topology == "mfb";
+  bool withC3 = false;
+  for (const CascadeStage& stage : design.Stages) withC3 = withC3 || !std::isnan(stage.Parts.C3);
   io.Out << '\n'
          << TrimmedLine(PadRight("段", 5) + PadRight("R1", 12) + PadRight("R2", 12) +
                         PadRight("R3", 12) + PadRight("R4", 12) + PadRight("C1", 12) +

@@ -1,6 +1,7 @@
 #include "cli/command_options.h"
 
 #include "cli/option_checks.h"
+#include "engine/circuits/stage_circuits.h"
 #include "engine/filter/cascade_settings.h"
 
 // Every option of every subcommand, as the parser learns it, in one place: what each reads into
@@ -24,8 +25,7 @@ void AddStageTypeOptions(CLI::App& command, std::string& type, std::string& topo
   command.add_option("--type", type, "フィルタの種類: lpf, hpf または bpf (多重帰還のみ)")
       ->required()
       ->check(StageResponseName());
-  command
-      .add_option("--topology", topology, "回路形式: sk (サレン・キー、既定) または mfb (多重帰還)")
+  command.add_option("--topology", topology, "回路形式: " + TopologyList() + " (既定 sk)")
       ->check(TopologyKey());
 }
 
@@ -97,8 +97,7 @@ void AddCascadeDesignOptions(CLI::App& command, CascadeDesignOptions& o) {
   command.add_option("--ec", o.ESeriesC,
                      "コンデンサの E系列: 3, 6, 12, 24, 48, 96, 192, inf (既定 12)");
   command
-      .add_option("--topology", o.Topology,
-                  "2次の段の回路形式: sk (サレン・キー、既定) または mfb (多重帰還)")
+      .add_option("--topology", o.Topology, "2次の段の回路形式: " + TopologyList() + " (既定 sk)")
       ->check(TopologyKey());
   command.add_flag("--equal", o.Equal, "2次の段を R1=R2, C1=C2 の形にします");
   command.add_flag("--best", o.Best, "各段で部品探索の最良の組を使います");

@@ -116,9 +116,11 @@ const StageCircuit* ChooseStageCircuit(const std::string& topology, StageRespons
   }
   std::string kind(ResponseName(response));
   for (char& c : kind) c = static_cast<char>(c - 'a' + 'A');
-  InputError(io, kind + " は" + name + "では作れません (" +
-                     (response == StageResponse::BandPass ? "--topology mfb" : "--topology sk") +
-                     " を指定してください)");
+  const TopologyName* other = TopologyRealising(response);
+  InputError(
+      io, kind + " は" + name + "では作れません" +
+              (other != nullptr ? " (--topology " + std::string(other->Key) + " を指定してください)"
+                                : std::string()));
   return nullptr;
 }
 

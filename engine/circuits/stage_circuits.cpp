@@ -9,8 +9,8 @@
 namespace {
 
 constexpr std::array<TopologyName, 2> kTopologies{{
-    {"sk", "サレン・キー"},
-    {"mfb", "多重帰還"},
+    {"sk", "サレン・キー", "Sallen-Key"},
+    {"mfb", "多重帰還", "multiple-feedback"},
 }};
 
 const SallenKeyCircuit kSallenKeyFollower(StageForm::Follower);
@@ -42,6 +42,29 @@ bool IsTopology(std::string_view key) {
 }
 
 std::span<const StageCircuit* const> AllCircuits() { return kCircuits; }
+
+const TopologyName* FindTopology(std::string_view key) {
+  for (const TopologyName& t : kTopologies) {
+    if (t.Key == key) return &t;
+  }
+  return nullptr;
+}
+
+std::string TopologyList() {
+  std::string list;
+  for (const TopologyName& t : kTopologies) {
+    if (!list.empty()) list += "、";
+    list += std::string(t.Key) + " (" + std::string(t.Name) + ")";
+  }
+  return list;
+}
+
+const TopologyName* TopologyRealising(StageResponse response) {
+  for (const TopologyName& t : kTopologies) {
+    if (ChooseCircuit({t.Key, response, 2, true, false}) != nullptr) return &t;
+  }
+  return nullptr;
+}
 
 const StageCircuit* ChooseCircuit(const CircuitChoice& choice) {
   const std::string_view topology = choice.Order == 1 ? kFirstOrderTopology : choice.Topology;

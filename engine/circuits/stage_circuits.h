@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/circuits/stage_circuit.h"
@@ -8,11 +9,12 @@
 // The list of the circuits stages are built with, and the choice of one for a section. A new
 // topology is its own circuit files and a line in this list.
 
-// A topology the user chooses for a filter's second-order stages: its key ("sk", "mfb") and its
-// name in the window (UTF-8).
+// A topology the user chooses for a filter's second-order stages: its key ("sk", "mfb"), its
+// name in the window (UTF-8) and its name in a deck's comments.
 struct TopologyName {
   std::string_view Key;
   std::string_view Name;
+  std::string_view DeckName;
 };
 
 // Every topology, the default ("sk") first.
@@ -20,6 +22,12 @@ std::span<const TopologyName> Topologies();
 
 // Whether the key names a topology.
 bool IsTopology(std::string_view key);
+// The topology of the key; nothing for a key that names none.
+const TopologyName* FindTopology(std::string_view key);
+// "sk (サレン・キー)、mfb (多重帰還)": the keys with their names, the default first.
+std::string TopologyList();
+// The first topology whose second-order circuit realises the response; nothing when none does.
+const TopologyName* TopologyRealising(StageResponse response);
 
 // Every circuit.
 std::span<const StageCircuit* const> AllCircuits();

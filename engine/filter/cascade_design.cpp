@@ -134,6 +134,13 @@ double CascadeSign(const std::vector<CascadeStage>& stages) {
   return sign;
 }
 
+bool AnyInverting(const std::vector<CascadeStage>& stages) {
+  for (const CascadeStage& s : stages) {
+    if (s.Inverting) return true;
+  }
+  return false;
+}
+
 CascadeDesign DesignCascade(const CascadeRequest& r, const std::atomic<bool>* stop) {
   CascadeDesign out;
   const SectionTargets targets = CascadeSections(r.Kind, r.Prototype, r.FcHz);

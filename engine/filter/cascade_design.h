@@ -80,3 +80,5 @@ const StageCircuit& CircuitOf(const CascadeStage& stage, FilterKind kind);
 
 // The product of the stages' signs: −1 when an odd number of them invert.
 double CascadeSign(const std::vector<CascadeStage>& stages);
+// Whether any stage inverts.
+bool AnyInverting(const std::vector<CascadeStage>& stages);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/circuits/stage_circuits.h"
 #include "engine/filter/cascade_step.h"
 #include "engine/filter/cascade_transfer.h"
 #include "engine/numeric/number_text.h"
@@ -20,9 +21,12 @@ std::optional<std::string> CascadeSpiceNetlist(FilterKind kind,
                                                const OpAmpModel& opAmp,
                                                const SpiceAnalyses& analyses) {
   if (!CascadeTransferFromParts(kind, stages, opAmp)) return std::nullopt;
-  std::string topology = "Sallen-Key";
+  // The deck's name of the second-order stages' topology (Sallen-Key for a lone RC stage).
+  std::string topology(FindTopology("sk")->DeckName);
   for (const CascadeStage& st : stages) {
-    if (CircuitOf(st, kind).Topology() == "mfb") topology = "multiple-feedback";
+    if (const TopologyName* t = FindTopology(CircuitOf(st, kind).Topology())) {
+      topology = std::string(t->DeckName);
+    }
   }
   std::string s = "* " + topology + " " + (kind == FilterKind::LowPass ? "low-pass" : "high-pass") +
                   " cascade of " + std::to_string(stages.size()) + " stages, " +

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/circuits/stage_circuits.h"
 #include "engine/filter/cascade_figures_text.h"
 #include "engine/filter/cascade_words.h"
 #include "engine/numeric/figure_text.h"
@@ -66,9 +67,10 @@ std::string CascadeReportText(const CascadeSettings& settings, const CascadeDesi
   if (r.EqualComponents) {
     AddLine(text, "2次の段はすべて等定数形 (全体の利得 " + PlainFigureText(design.Gain) + ")");
   }
-  if (r.Topology == "mfb") {
-    AddLine(text, std::string("2次の段は多重帰還 (反転)、全体の符号 ") +
-                      (CascadeSign(design.Stages) < 0 ? "−" : "＋"));
+  if (AnyInverting(design.Stages)) {
+    const TopologyName* t = FindTopology(r.Topology);
+    AddLine(text, "2次の段は" + std::string(t != nullptr ? t->Name : r.Topology) +
+                      " (反転)、全体の符号 " + (CascadeSign(design.Stages) < 0 ? "−" : "＋"));
   }
   if (r.BestPartSet) AddLine(text, "部品は各段の部品探索の最良の組");
   AddLine(text, "オペアンプ: " + (std::isnan(settings.GbwHz)

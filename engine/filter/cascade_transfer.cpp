@@ -2,13 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include "engine/circuits/first_order_circuit.h"
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // The first-order stage's factors: the RC factor, and with a single-pole op-amp the amplifier's.
 bool AppendFirstOrder(FilterKind kind, double foHz, double gain, const OpAmpModel& opAmp,

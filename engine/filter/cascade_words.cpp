@@ -1,5 +1,6 @@
 #include "engine/filter/cascade_words.h"
 
+#include "engine/circuits/stage_circuits.h"
 #include "engine/numeric/figure_text.h"
 
 std::string_view CascadeResponseTitle(CascadeResponse response) {
@@ -30,7 +31,12 @@ std::string CutoffConventionText(CutoffConvention convention, double levelDb) {
 
 std::string CascadeStageFormText(const CascadeStage& stage) {
   const std::string order = stage.Order == 1 ? "1次" : "2次";
-  if (stage.Circuit != nullptr && stage.Circuit->Topology() == "mfb") return order + " 多重帰還";
+  // Another topology than the main window's Sallen-Key: its name.
+  if (stage.Circuit != nullptr && stage.Circuit->Topology() != "sk") {
+    if (const TopologyName* t = FindTopology(stage.Circuit->Topology())) {
+      return order + " " + std::string(t->Name);
+    }
+  }
   switch (stage.Form) {
     case StageForm::Follower:
       return order + " フォロワ";
