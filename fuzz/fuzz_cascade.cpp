@@ -97,21 +97,24 @@ CascadeSettings RequestFrom(FuzzBytes& in) {
   return s;
 }
 
-void CheckStages(const CascadeDesign& d) {
+void CheckStages(const CascadeDesign& d, FilterKind kind) {
   Check(!d.Stages.empty(), "a design without stages");
   for (const CascadeStage& stage : d.Stages) {
-    Check(Positive(stage.Target.Fo) && Positive(stage.Target.H), "a target's fo or H");
+    // An inverting stage's target gain carries its sign.
+    const double targetH = stage.Inverting ? -stage.Target.H : stage.Target.H;
+    Check(Positive(stage.Target.Fo) && Positive(targetH), "a target's fo or H");
     Check(Positive(stage.Result.Fo) && Positive(stage.Result.H), "a result's fo or H");
-    const StageParts& p = stage.Parts;
-    Check(Positive(p.R1) && Positive(p.C1), "a stage's R1 or C1");
+    Check(stage.Order == 1 || stage.Order == 2, "a stage of neither order 1 nor 2");
     if (stage.Order == 2) {
       Check(Positive(stage.Target.Q) && Positive(stage.Result.Q), "a stage's Q");
-      Check(Positive(p.R2) && Positive(p.C2), "a stage's R2 or C2");
-    } else {
-      Check(stage.Order == 1, "a stage of neither order 1 nor 2");
     }
-    if (HasGainResistors(stage.Form)) {
-      Check(Positive(p.R3) && p.R4 >= 0 && std::isfinite(p.R4), "a stage's R3 or R4");
+    // Every part its circuit has (R4 may be a wire), and the circuit of the stage's order.
+    const StageCircuit& circuit = CircuitOf(stage, kind);
+    Check(circuit.Order() == stage.Order, "a stage's circuit of another order");
+    for (const CircuitPart& part : circuit.Parts(ResponseOf(kind))) {
+      const double value = stage.Parts.*part.Value;
+      const bool wire = part.Value == &StageParts::R4 && value == 0;
+      Check(Positive(value) || wire, "a stage's part");
     }
   }
 }
@@ -272,7 +275,7 @@ void CheckRoundTrip(const CascadeSettings& s, const CascadeDesign& d) {
 }
 
 void CheckDesign(const CascadeSettings& s, const CascadeDesign& d, FuzzBytes& in) {
-  CheckStages(d);
+  CheckStages(d, s.Design.Kind);
   CheckCurves(s, d, in.AnyDouble());
   CheckSpread(s, d, in);
   CheckRoundTrip(s, d);
@@ -302,7 +305,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   // A file's design goes through the same calls as a request's; its stages and its round trip
   // (which writes the figures and the needed GBW) are checked here, the rest below.
   if (!read.Problem) {
-    CheckStages(read.Design);
+    CheckStages(read.Design, read.Settings.Design.Kind);
     CheckRoundTrip(read.Settings, read.Design);
   }
   if (!design.Problem) CheckDesign(request, design, in);
