@@ -15,6 +15,7 @@
 //   cascade_screenshot lr FILE.png       the entries of a 4th-order Linkwitz–Riley low-pass
 //   cascade_screenshot mfb FILE.png      a 5th-order Bessel high-pass of multiple-feedback stages
 //   cascade_screenshot mfblp FILE.png    a 4th-order Butterworth low-pass of them, gain 4
+//   cascade_screenshot mfbsearch FILE.png  the part search of the high-pass's second stage
 //   cascade_screenshot busy FILE.png     a long design under way: the busy bar and 中止
 //   cascade_screenshot screen FILE.png   the whole screen with the main window and this one
 // Each prints where the window lies on its screen.
@@ -50,12 +51,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
-    std::fprintf(
-        stderr,
-        "usage: cascade_screenshot "
-        "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed|lr|mfb|mfblp|busy|"
-        "screen "
-        "FILE.png\n");
+    std::fprintf(stderr,
+                 "usage: cascade_screenshot "
+                 "gain|stages|step|delay|chebyshev|peaks|spread|gbw|search|closed|lr|mfb|mfblp|"
+                 "mfbsearch|busy|"
+                 "screen "
+                 "FILE.png\n");
     return 2;
   }
   const QString mode = args[1];
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
     Find<QComboBox>("ComboResponse")->setCurrentIndex(2);
     Find<QSpinBox>("SpinOrder")->setValue(10);
     Find<QLineEdit>("EditRipple")->setText(QStringLiteral("3"));
-  } else if (mode == QLatin1String("mfb")) {
+  } else if (mode == QLatin1String("mfb") || mode == QLatin1String("mfbsearch")) {
     Find<QRadioButton>("RadioHpf")->setChecked(true);
     Find<QComboBox>("ComboResponse")->setCurrentIndex(1);
     Find<QSpinBox>("SpinOrder")->setValue(5);
@@ -120,7 +121,7 @@ int main(int argc, char* argv[]) {
     QTest::qWait(200);
     ShowCascadeWindow();
   }
-  if (mode == QLatin1String("search")) {
+  if (mode == QLatin1String("search") || mode == QLatin1String("mfbsearch")) {
     tabs->setCurrentIndex(5);
     QTest::qWait(3000);
   }

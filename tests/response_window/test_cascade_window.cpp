@@ -997,11 +997,46 @@ class TCascadeWindowTest : public TMainWindowTest {
       QCOMPARE(StageCell(row, ColumnC3), pair ? Eng(stage.Parts.C3, "F") : QStringLiteral("—"));
     }
 
-    // The search page searches Sallen-Key stages only, and says so for these.
+    // The search page searches the chosen stage through its own circuit: the engine's sets,
+    // with C3, and 適用 puts the second into the stage.
+    auto* page = Find<QWidget>("PageSearch");
+    auto* sets = page->findChild<QTableWidget*>(QStringLiteral("TableSets"));
     table->selectRow(1);
-    const auto* searchLabel =
-        Find<QWidget>("PageSearch")->findChild<QLabel*>(QStringLiteral("LabelRequest"));
-    QVERIFY(searchLabel->text().contains(QStringLiteral("多重帰還の段はここでは探索できません")));
+    QVERIFY(QTest::qWaitFor([sets] { return sets->rowCount() > 2; }, 30000));
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("LabelRequest"))
+                ->text()
+                .startsWith(QStringLiteral("HPF (多重帰還)")));
+    const CascadeStage& searchedStage = design.Stages[1];
+    CircuitSearchRequest search;
+    search.Target = {searchedStage.Target.Fo, searchedStage.Target.Q,
+                     std::abs(searchedStage.Target.H)};
+    const CircuitSearch found = CircuitOf(searchedStage, FilterKind::HighPass)
+                                    .SearchParts(StageResponse::HighPass, search, nullptr);
+    QCOMPARE(sets->rowCount(), static_cast<int>(found.Sets.size()) + 1);
+    enum { SetR1 = 0, SetC3 = 12 };  // the page's columns (C3 last, shown after C2)
+    QVERIFY(!sets->isColumnHidden(SetC3));
+    // The page's short values (three digits at most: "3.6kΩ") read back to the engine's parts.
+    const auto shown = [sets](int column) {
+      QString text = sets->item(2, column)->text();
+      text.remove(QStringLiteral("Ω")).remove(QLatin1Char('F'));
+      return ParseEngValue(text.toStdU16String());
+    };
+    QCOMPARE(shown(SetR1), found.Sets[1].Parts.R1);
+    QCOMPARE(shown(SetC3), found.Sets[1].Parts.C3);
+    sets->selectRow(2);
+    Click(page->findChild<QPushButton*>(QStringLiteral("ButtonApply")));
+    QVERIFY2(Recorder->Boxes.empty(), qPrintable(Recorder->Texts().join('\n')));
+    QCOMPARE(StageCell(1, ColumnR1), Eng(found.Sets[1].Parts.R1, "Ω"));
+    QCOMPARE(StageCell(1, ColumnC3), Eng(found.Sets[1].Parts.C3, "F"));
+    QCOMPARE(StageCell(1, ColumnResultFo), Eng(found.Sets[1].Result.Fo, "Hz"));
+    // Its CSV names the circuit's own parts.
+    Find<QTabWidget>("Tabs")->setCurrentWidget(page);
+    QTemporaryDir csvDir;
+    const QString csvName = csvDir.filePath(QStringLiteral("sets.csv"));
+    SetSaveFileNameHook([&](const QString&) { return csvName; });
+    Click(Find<QPushButton>("ButtonSaveCsv"));
+    QVERIFY(ReadText(csvName).startsWith(
+        QStringLiteral("rank,r1_ohm,r2_ohm,c1_f,c2_f,c3_f,fo_hz,q,h,")));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1023,10 +1058,9 @@ class TCascadeWindowTest : public TMainWindowTest {
     // The same stages and figures (the entries show the request's numbers in their own text).
     QCOMPARE(WindowState().Texts.last(), saved.Texts.last());
     QCOMPARE(WindowState().Curves, saved.Curves);
-    for (int row = 0; row < table->rowCount(); ++row) {
-      QCOMPARE(StageCell(row, ColumnC3),
-               row == 0 ? QStringLiteral("—") : Eng(design.Stages[std::size_t(row)].Parts.C3, "F"));
-    }
+    // The applied set came back with the file.
+    QCOMPARE(StageCell(1, ColumnC3), Eng(found.Sets[1].Parts.C3, "F"));
+    QCOMPARE(StageCell(2, ColumnC3), Eng(design.Stages[2].Parts.C3, "F"));
   }
 
   // 設計を開く puts the file's request into the entries and designs again from it: the stage

@@ -145,7 +145,8 @@ QStringList RowTexts(const PartSet& set) {
           ShownFigure(set.Result.H, ""),
           percent(set.FoError, true),
           percent(set.QError, true),
-          percent(set.HError, true)};
+          percent(set.HError, true),
+          part(p.C3, "F")};  // C3, the last column, shown after C2 where a circuit has one
 }
 
 QStringList TableRow(const QTableWidget* table, int row) {

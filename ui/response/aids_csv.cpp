@@ -9,7 +9,8 @@ namespace {
 
 std::string Number(double value) { return std::isfinite(value) ? ShortestNumberText(value) : ""; }
 
-std::string Line(std::initializer_list<std::string> fields) {
+template <class Fields>
+std::string LineOf(const Fields& fields) {
   std::string line;
   bool first = true;
   for (const std::string& field : fields) {
@@ -19,6 +20,9 @@ std::string Line(std::initializer_list<std::string> fields) {
   }
   return line + '\n';
 }
+
+std::string Line(std::initializer_list<std::string> fields) { return LineOf(fields); }
+std::string Line(const std::vector<std::string>& fields) { return LineOf(fields); }
 
 std::string SpreadLine(const char* name, double nominal, const SpreadFigures& f,
                        const ValueRange& worst) {
@@ -38,6 +42,30 @@ std::string PartSetsCsv(const std::vector<PartSet>& sets) {
                  Number(p.C1), Number(p.C2), Number(s.Result.Fo), Number(s.Result.Q),
                  Number(s.Result.H), Number(s.FoError), Number(s.QError), Number(s.HError),
                  Number(s.Error)});
+  }
+  return csv;
+}
+
+std::string CircuitPartSetsCsv(const StageCircuit& circuit, StageResponse response,
+                               const std::vector<CircuitPartSet>& sets) {
+  std::string csv = "rank";
+  for (const CircuitPart& part : circuit.Parts(response)) {
+    std::string name(part.Name);
+    for (char& c : name) c = static_cast<char>(c == 'R' ? 'r' : c == 'C' ? 'c' : c);
+    csv += "," + name + (part.Capacitor ? "_f" : "_ohm");
+  }
+  csv += ",fo_hz,q,h,fo_error,q_error,h_error,max_error\n";
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const CircuitPartSet& s = sets[i];
+    std::vector<std::string> fields{std::to_string(i + 1)};
+    for (const CircuitPart& part : circuit.Parts(response)) {
+      fields.push_back(Number(s.Parts.*part.Value));
+    }
+    for (const double v :
+         {s.Result.Fo, s.Result.Q, s.Result.H, s.FoError, s.QError, s.HError, s.Error}) {
+      fields.push_back(Number(v));
+    }
+    csv += Line(fields);
   }
   return csv;
 }

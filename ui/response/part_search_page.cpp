@@ -38,6 +38,20 @@ bool SameRequest(const PartSearchRequest& a, const PartSearchRequest& b) {
   return SearchesTheSameStage(a, b) && a.Top == b.Top;
 }
 
+bool SameCircuitRequest(const CircuitSearchRequest& a, const CircuitSearchRequest& b) {
+  return a.Target.Fo == b.Target.Fo && a.Target.Q == b.Target.Q && a.Target.H == b.Target.H &&
+         a.ESeriesR == b.ESeriesR && a.ESeriesC == b.ESeriesC && a.ReferenceZ == b.ReferenceZ &&
+         a.Top == b.Top;
+}
+
+CircuitPartSet AsCircuitSet(const PartSet& set) {
+  return {set.Parts, set.Result, set.FoError, set.QError, set.HError, set.Error, set.ErrorSum};
+}
+
+QString Utf16Text(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString ProblemText(PartSearchProblem problem) {
   switch (problem) {
     case PartSearchProblem::InvalidTarget:
@@ -98,7 +112,9 @@ TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
       {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"),
        QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("fo"), QStringLiteral("Q"),
        QStringLiteral("H"), QStringLiteral("fo誤差"), QStringLiteral("Q誤差"),
-       QStringLiteral("H誤差")});
+       QStringLiteral("H誤差"), QStringLiteral("C3")});
+  // C3 stands after C2 on screen; its column comes last so that the others keep their places.
+  TableSets->horizontalHeader()->moveSection(ColumnC3, ColumnC2 + 1);
   TableSets->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TableSets->setSelectionBehavior(QAbstractItemView::SelectRows);
   TableSets->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -145,6 +161,7 @@ TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
   connect(Busy, &TBusyRow::Cancelled, this, [this] {
     // The sets of a cancelled search are never shown; a change of the request searches again.
     request_.reset();
+    circuitRequest_.reset();
     Busy->SetStatus(QStringLiteral("探索を中止しました"));
     emit ContentChanged();
   });
@@ -152,12 +169,24 @@ TPartSearchPage::TPartSearchPage(TApply apply, TPartsHome home, QWidget* parent)
 }
 
 void TPartSearchPage::ShowStage(const TResponseStage& stage) {
+  circuit_.reset();
+  circuitRequest_.reset();
   stage_ = stage;
   Search();
 }
 
+void TPartSearchPage::ShowCircuitStage(const TCircuitSearchStage& stage, TApplyCircuit apply) {
+  stage_.reset();
+  request_.reset();
+  circuit_ = stage;
+  applyCircuit_ = std::move(apply);
+  SearchCircuit();
+}
+
 void TPartSearchPage::ShowNothing() {
   stage_.reset();
+  circuit_.reset();
+  circuitRequest_.reset();
   run_->Cancel();
   request_.reset();
   LabelRequest->clear();
@@ -170,7 +199,55 @@ void TPartSearchPage::ShowUnavailable(const QString& reason) {
   LabelRequest->setText(reason);
 }
 
+void TPartSearchPage::SearchCircuit() {
+  if (!circuit_) return;
+  const TCircuitSearchStage& stage = *circuit_;
+  CircuitSearchRequest request = stage.Request;
+  request.Top = SpinTop->value();
+  LabelRequest->setText(QString::fromStdString(stage.Circuit->Title(stage.Response)) +
+                        QStringLiteral("  fo ") +
+                        FigureText(request.Target.Fo, QStringLiteral("Hz")) +
+                        QStringLiteral("  Q ") + FigureText(request.Target.Q, QString()) +
+                        QStringLiteral("  H ") + FigureText(request.Target.H, QString()));
+  if (request.ESeriesR == 0 || request.ESeriesC == 0) {
+    run_->Cancel();
+    circuitRequest_.reset();
+    Busy->SetStatus(QStringLiteral("E系列が ∞ (丸めなし) のため探索しません"));
+    ClearSets();
+    return;
+  }
+  if (circuitRequest_ && SameCircuitRequest(*circuitRequest_, request)) {
+    ShowReferenceRow();
+    return;
+  }
+  circuitRequest_ = request;
+  circuitSets_.clear();
+  ClearSets();
+  Busy->SetStatus(QStringLiteral("探索中…"));
+  const StageCircuit* circuit = stage.Circuit;
+  const StageResponse response = stage.Response;
+  run_->Start<CircuitSearch>(
+      [circuit, response, request](const std::atomic<bool>& stop) {
+        return circuit->SearchParts(response, request, &stop);
+      },
+      [this](const CircuitSearch& result) { ShowCircuitSets(result); });
+}
+
+void TPartSearchPage::ShowCircuitSets(const CircuitSearch& result) {
+  circuitSets_ = result.Sets;
+  ClearSets();
+  if (result.Problem) {
+    Busy->SetStatus(Utf16Text(result.Message));
+    return;
+  }
+  FillSets(QString());
+}
+
 void TPartSearchPage::Search() {
+  if (circuit_) {
+    SearchCircuit();
+    return;
+  }
   if (!stage_) return;
   const TResponseInput& input = stage_->Input;
   if (!input.LastDesign) {
@@ -220,8 +297,44 @@ void TPartSearchPage::Search() {
 
 std::string TPartSearchPage::CsvText() const {
   // Sets of a request dropped (cancelled, say) are no longer shown.
+  if (circuit_) {
+    if (!circuitRequest_ || circuitSets_.empty()) return {};
+    return CircuitPartSetsCsv(*circuit_->Circuit, circuit_->Response, circuitSets_);
+  }
   if (!request_ || sets_.empty()) return {};
   return PartSetsCsv(sets_);
+}
+
+void TPartSearchPage::FillSets(const QString& status) {
+  const bool ofCircuit = circuit_.has_value();
+  const std::size_t count = ofCircuit ? circuitSets_.size() : sets_.size();
+  if (count == 0) {
+    Busy->SetStatus(QStringLiteral("範囲内に条件を満たす組がありません"));
+    return;
+  }
+  if (!status.isEmpty()) {
+    Busy->SetStatus(status);
+  } else {
+    const CircuitSearchRequest& r = *circuitRequest_;
+    const double rMin = std::isnan(r.RMin) ? r.ReferenceZ / 10 : r.RMin;
+    const double rMax = std::isnan(r.RMax) ? r.ReferenceZ * 10 : r.RMax;
+    Busy->SetStatus(QStringLiteral("E%1 / E%2、R %3〜%4、C %5〜%6 の中で誤差の小さい %7 組")
+                        .arg(r.ESeriesR)
+                        .arg(r.ESeriesC)
+                        .arg(PartValueText(rMin, QStringLiteral("Ω")),
+                             PartValueText(rMax, QStringLiteral("Ω")),
+                             PartValueText(r.CMin, QStringLiteral("F")),
+                             PartValueText(r.CMax, QStringLiteral("F")))
+                        .arg(count));
+  }
+  TableSets->setRowCount(static_cast<int>(count) + 1);
+  for (int row = 1; row <= static_cast<int>(count); ++row) {
+    const auto i = static_cast<std::size_t>(row - 1);
+    FillRow(row, ofCircuit ? circuitSets_[i] : AsCircuitSet(sets_[i]));
+    TableSets->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
+  }
+  TableSets->resizeColumnsToContents();
+  emit ContentChanged();
 }
 
 void TPartSearchPage::ShowSets(const PartSearchResult& result) {
@@ -236,24 +349,17 @@ void TPartSearchPage::ShowSets(const PartSearchResult& result) {
     return;
   }
   const PartSearchRequest& r = *request_;
-  Busy->SetStatus(QStringLiteral("E%1 / E%2、R %3〜%4、C %5〜%6 の中で誤差の小さい %7 組")
-                      .arg(r.ESeriesR)
-                      .arg(r.ESeriesC)
-                      .arg(PartValueText(r.ReferenceZ / 10, QStringLiteral("Ω")),
-                           PartValueText(r.ReferenceZ * 10, QStringLiteral("Ω")),
-                           PartValueText(r.CMin, QStringLiteral("F")),
-                           PartValueText(r.CMax, QStringLiteral("F")))
-                      .arg(sets_.size()));
-  TableSets->setRowCount(static_cast<int>(sets_.size()) + 1);
-  for (int row = 1; row <= static_cast<int>(sets_.size()); ++row) {
-    FillRow(row, sets_[static_cast<std::size_t>(row - 1)]);
-    TableSets->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
-  }
-  TableSets->resizeColumnsToContents();
-  emit ContentChanged();
+  FillSets(QStringLiteral("E%1 / E%2、R %3〜%4、C %5〜%6 の中で誤差の小さい %7 組")
+               .arg(r.ESeriesR)
+               .arg(r.ESeriesC)
+               .arg(PartValueText(r.ReferenceZ / 10, QStringLiteral("Ω")),
+                    PartValueText(r.ReferenceZ * 10, QStringLiteral("Ω")),
+                    PartValueText(r.CMin, QStringLiteral("F")),
+                    PartValueText(r.CMax, QStringLiteral("F")))
+               .arg(sets_.size()));
 }
 
-void TPartSearchPage::FillRow(int row, const PartSet& set) {
+void TPartSearchPage::FillRow(int row, const CircuitPartSet& set) {
   const StageParts& p = set.Parts;
   const QString ohm = QStringLiteral("Ω");
   const QString farad = QStringLiteral("F");
@@ -263,6 +369,7 @@ void TPartSearchPage::FillRow(int row, const PartSet& set) {
   SetCell(TableSets, row, ColumnR4, PartValueText(p.R4, ohm));
   SetCell(TableSets, row, ColumnC1, PartValueText(p.C1, farad));
   SetCell(TableSets, row, ColumnC2, PartValueText(p.C2, farad));
+  SetCell(TableSets, row, ColumnC3, PartValueText(p.C3, farad));
   SetCell(TableSets, row, ColumnFo, FigureText(set.Result.Fo, QStringLiteral("Hz")));
   SetCell(TableSets, row, ColumnQ, FigureText(set.Result.Q, QString()));
   SetCell(TableSets, row, ColumnH, FigureText(set.Result.H, QString()));
@@ -288,8 +395,17 @@ void TPartSearchPage::FillRow(int row, const PartSet& set) {
 }
 
 void TPartSearchPage::ShowReferenceRow() {
+  if (circuit_ && circuitRequest_) {
+    FillRow(kReferenceRow,
+            circuit_->Circuit->RateParts(circuit_->Response, *circuitRequest_, circuit_->Parts));
+    auto* header = new QTableWidgetItem(QStringLiteral("現在"));
+    header->setToolTip(QStringLiteral("選んだ段の部品"));
+    TableSets->setVerticalHeaderItem(kReferenceRow, header);
+    TableSets->resizeColumnsToContents();
+    return;
+  }
   if (!stage_ || !request_) return;
-  const PartSet reference = RatePartSet(*request_, stage_->Input.Parts);
+  const CircuitPartSet reference = AsCircuitSet(RatePartSet(*request_, stage_->Input.Parts));
   FillRow(kReferenceRow, reference);
   // The design's own rounding of each part, or the parts the main window holds after an
   // analysis (of an applied set, say).
@@ -307,12 +423,29 @@ void TPartSearchPage::ClearSets() {
   TableSets->setRowCount(1);
   for (int column = 0; column < ColumnCount; ++column) SetCell(TableSets, 0, column, QString());
   TableSets->setVerticalHeaderItem(kReferenceRow, new QTableWidgetItem(QString()));
+  if (circuit_) {
+    // The circuit's own parts, and its gain, which is a target of its own.
+    StageParts has;
+    for (const CircuitPart& part : circuit_->Circuit->Parts(circuit_->Response)) {
+      has.*part.Value = 1;
+    }
+    TableSets->setColumnHidden(ColumnR3, std::isnan(has.R3));
+    TableSets->setColumnHidden(ColumnR4, std::isnan(has.R4));
+    TableSets->setColumnHidden(ColumnC3, std::isnan(has.C3));
+    TableSets->setColumnHidden(ColumnH, false);
+    TableSets->setColumnHidden(ColumnHError, false);
+    if (circuitRequest_) ShowReferenceRow();
+    UpdateApplyButton();
+    emit ContentChanged();
+    return;
+  }
   const StageForm form = request_ ? request_->Form
                          : stage_ ? stage_->Input.Form
                                   : StageForm::Follower;
   const bool gainResistors = HasGainResistors(form);
   TableSets->setColumnHidden(ColumnR3, !gainResistors);
   TableSets->setColumnHidden(ColumnR4, !gainResistors);
+  TableSets->setColumnHidden(ColumnC3, true);
   TableSets->setColumnHidden(ColumnH, !gainResistors);
   // Only the gain form has an H of its own to meet.
   TableSets->setColumnHidden(ColumnHError, form != StageForm::Gain);
@@ -324,18 +457,30 @@ void TPartSearchPage::ClearSets() {
 void TPartSearchPage::UpdateApplyButton() {
   const QList<QTableWidgetSelectionRange> ranges = TableSets->selectedRanges();
   const int row = ranges.isEmpty() ? -1 : ranges.front().topRow();
-  ButtonApply->setEnabled(row > kReferenceRow && row <= static_cast<int>(sets_.size()) &&
-                          request_.has_value() && !run_->Running());
+  const bool searched = circuit_ ? circuitRequest_.has_value() : request_.has_value();
+  const std::size_t count = circuit_ ? circuitSets_.size() : sets_.size();
+  ButtonApply->setEnabled(row > kReferenceRow && row <= static_cast<int>(count) && searched &&
+                          !run_->Running());
 }
 
 void TPartSearchPage::ApplySelected() {
   const QList<QTableWidgetSelectionRange> ranges = TableSets->selectedRanges();
-  if (ranges.isEmpty() || !request_ || !apply_) return;
+  if (ranges.isEmpty()) return;
   const int row = ranges.front().topRow();
-  if (row <= kReferenceRow || row > static_cast<int>(sets_.size())) return;
-  const PartSet set = sets_[static_cast<std::size_t>(row - 1)];
   const bool ofStage = home_ == TPartsHome::CascadeStage;
-  if (apply_(*request_, set.Parts)) {
+  bool applied = false;
+  if (circuit_) {
+    if (!circuitRequest_ || !applyCircuit_) return;
+    if (row <= kReferenceRow || row > static_cast<int>(circuitSets_.size())) return;
+    const CircuitPartSet set = circuitSets_[static_cast<std::size_t>(row - 1)];
+    applied = applyCircuit_(*circuitRequest_, set.Parts);
+  } else {
+    if (!request_ || !apply_) return;
+    if (row <= kReferenceRow || row > static_cast<int>(sets_.size())) return;
+    const PartSet set = sets_[static_cast<std::size_t>(row - 1)];
+    applied = apply_(*request_, set.Parts);
+  }
+  if (applied) {
     Busy->SetStatus((ofStage ? QStringLiteral("%1 番の組を選んだ段に適用しました")
                              : QStringLiteral("%1 番の組を主画面に適用しました"))
                         .arg(row));
@@ -349,6 +494,7 @@ void TPartSearchPage::StopRun() {
   if (!run_->Running()) return;
   run_->Cancel();
   request_.reset();
+  circuitRequest_.reset();
   stoppedOnClose_ = true;
   Busy->SetStatus(QStringLiteral("探索を中止しました (ウィンドウを閉じたため)"));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/aids/part_search.h"
+#include "engine/circuits/stage_circuit.h"
 #include "ui/response/response_page.h"
 
 class QLabel;
@@ -21,12 +22,24 @@ class TBusyRow;
 // Two requests search for the same stage (whatever number of sets they ask for).
 bool SearchesTheSameStage(const PartSearchRequest& a, const PartSearchRequest& b);
 
+// A stage of another circuit than the main window's Sallen-Key (a cascade's multiple-feedback
+// stage): its circuit and response, what to search for, and the parts it holds now.
+struct TCircuitSearchStage {
+  const StageCircuit* Circuit = nullptr;
+  StageResponse Response = StageResponse::LowPass;
+  CircuitSearchRequest Request;
+  StageParts Parts;
+};
+
 class TPartSearchPage : public TResponsePage {
   Q_OBJECT
  public:
   // Hands a set, with the request it was searched for, to the main window or the cascade
   // window's stage; gives whether it was taken there.
   using TApply = std::function<bool(const PartSearchRequest& searched, const StageParts& parts)>;
+  // The same for a set of a circuit's search.
+  using TApplyCircuit =
+      std::function<bool(const CircuitSearchRequest& searched, const StageParts& parts)>;
 
   // Whose parts the grey row shows and "適用" replaces: the main window's, or those of the
   // stage chosen in the cascade window.
@@ -36,6 +49,9 @@ class TPartSearchPage : public TResponsePage {
                            QWidget* parent = nullptr);
   void ShowStage(const TResponseStage& stage) override;
   void ShowNothing() override;
+  // Searches a stage through its circuit (engine/circuits) instead of the Sallen-Key search;
+  // 適用 hands its sets to `apply`.
+  void ShowCircuitStage(const TCircuitSearchStage& stage, TApplyCircuit apply);
   // No stage to search, with the reason in place of the request.
   void ShowUnavailable(const QString& reason);
   void StopRun() override;
@@ -62,6 +78,7 @@ class TPartSearchPage : public TResponsePage {
     ColumnFoError,
     ColumnQError,
     ColumnHError,
+    ColumnC3,  // shown after C2, for a circuit that has one
     ColumnCount
   };
 
@@ -73,9 +90,13 @@ class TPartSearchPage : public TResponsePage {
 
  private:
   void Search();
+  void SearchCircuit();
   void ShowSets(const PartSearchResult& result);
+  void ShowCircuitSets(const CircuitSearch& result);
+  // The sets found, as the table shows them, best first.
+  void FillSets(const QString& status);
   void ShowReferenceRow();
-  void FillRow(int row, const PartSet& set);
+  void FillRow(int row, const CircuitPartSet& set);
   void ClearSets();
   void UpdateApplyButton();
   void ApplySelected();
@@ -87,4 +108,9 @@ class TPartSearchPage : public TResponsePage {
   std::optional<TResponseStage> stage_;
   std::optional<PartSearchRequest> request_;
   std::vector<PartSet> sets_;
+  // A stage searched through its circuit, what was asked of it and what it found.
+  std::optional<TCircuitSearchStage> circuit_;
+  std::optional<CircuitSearchRequest> circuitRequest_;
+  std::vector<CircuitPartSet> circuitSets_;
+  TApplyCircuit applyCircuit_;
 };

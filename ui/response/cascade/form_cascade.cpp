@@ -349,11 +349,18 @@ void TFormCascade::ShowSearch() {
     return;
   }
   const CascadeRequest& request = result_->Settings.Design;
-  // The page searches Sallen-Key stages; a multiple-feedback stage's search is the command
-  // line's for now.
-  if (CircuitOf(*stage, request.Kind).Topology() != "sk") {
-    Search->ShowUnavailable(
-        QStringLiteral("多重帰還の段はここでは探索できません (corvane-cli search --topology mfb)"));
+  // Another topology than Sallen-Key: the search of the stage's own circuit.
+  const StageCircuit& circuit = CircuitOf(*stage, request.Kind);
+  if (circuit.Topology() != "sk") {
+    TCircuitSearchStage search;
+    search.Circuit = &circuit;
+    search.Response = ResponseOf(request.Kind);
+    search.Request = CircuitSearchFor(*stage, request);
+    search.Parts = stage->Parts;
+    Search->ShowCircuitStage(search,
+                             [this](const CircuitSearchRequest& searched, const StageParts& parts) {
+                               return ApplyCircuitSetToStage(searched, parts);
+                             });
     return;
   }
   TResponseInput input;
@@ -371,6 +378,34 @@ void TFormCascade::ShowSearch() {
   }
 }
 
+CircuitSearchRequest TFormCascade::CircuitSearchFor(const CascadeStage& stage,
+                                                    const CascadeRequest& request) {
+  CircuitSearchRequest search;
+  search.Target = {stage.Target.Fo, stage.Target.Q, std::abs(stage.Target.H)};
+  search.ESeriesR = request.ESeriesR;
+  search.ESeriesC = request.ESeriesC;
+  search.ReferenceZ = request.ReferenceZ;
+  return search;
+}
+
+bool TFormCascade::ApplyCircuitSetToStage(const CircuitSearchRequest& searched,
+                                          const StageParts& parts) {
+  const CascadeStage* chosen = ChosenStage();
+  if (chosen == nullptr) return false;
+  const CascadeRequest& request = result_->Settings.Design;
+  const StageCircuit& circuit = CircuitOf(*chosen, request.Kind);
+  // Only a set searched for the chosen stage as it stands now.
+  const CircuitSearchRequest current = CircuitSearchFor(*chosen, request);
+  if (searched.Target.Fo != current.Target.Fo || searched.Target.Q != current.Target.Q ||
+      searched.Target.H != current.Target.H || searched.ESeriesR != current.ESeriesR ||
+      searched.ESeriesC != current.ESeriesC || searched.ReferenceZ != current.ReferenceZ) {
+    return false;
+  }
+  const CircuitAnalysis analysed = circuit.Analyse(ResponseOf(request.Kind), parts);
+  if (analysed.Problem) return false;
+  return PutPartsIntoStage(parts, analysed.Result);
+}
+
 bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StageParts& parts) {
   const CascadeStage* chosen = ChosenStage();
   if (chosen == nullptr) return false;
@@ -382,14 +417,18 @@ bool TFormCascade::ApplyToStage(const PartSearchRequest& searched, const StagePa
       PartSearchFor(request.Kind, chosen->Form, chosen->Target, request.ESeriesR, request.ESeriesC,
                     request.ReferenceZ);
   if (!SearchesTheSameStage(searched, current)) return false;
-  const FilterKind kind = request.Kind;
-  const AnalysisOutcome analysed = AnalyseStage(kind, chosen->Form, parts);
+  const AnalysisOutcome analysed = AnalyseStage(request.Kind, chosen->Form, parts);
   if (!analysed.Valid) return false;
+  return PutPartsIntoStage(parts, analysed.Result);
+}
+
+bool TFormCascade::PutPartsIntoStage(const StageParts& parts, const TransferParameters& result) {
+  const FilterKind kind = result_->Settings.Design.Kind;
   const int row = TableStages->currentRow();
   TCascadeResult changed = *result_;
   CascadeStage& stage = changed.Design.Stages[static_cast<std::size_t>(row)];
   stage.Parts = parts;
-  stage.Result = analysed.Result;
+  stage.Result = result;
   stage.FromSearch = true;
   const auto real =
       CascadeTransferFromParts(kind, changed.Design.Stages, CascadeOpAmp(changed.Settings));

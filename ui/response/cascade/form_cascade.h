@@ -101,6 +101,13 @@ class TFormCascade : public QWidget {
   // Puts a set the part search found into the chosen stage and redraws the whole filter; refused
   // when the set was searched for another stage than the one chosen now.
   bool ApplyToStage(const PartSearchRequest& searched, const StageParts& parts);
+  // The same for a set of the search of a stage's own circuit (another topology than
+  // Sallen-Key), and what a stage asks of that search.
+  bool ApplyCircuitSetToStage(const CircuitSearchRequest& searched, const StageParts& parts);
+  static CircuitSearchRequest CircuitSearchFor(const CascadeStage& stage,
+                                               const CascadeRequest& request);
+  // Puts an applied set and what it gives into the chosen stage and shows the changed design.
+  bool PutPartsIntoStage(const StageParts& parts, const TransferParameters& result);
   TResponsePage* CurrentPage() const;
   // CSV保存 is for a page that has a result to save as CSV (not the spread's or the GBW's).
   void UpdateSaveCsv();
